@@ -1,0 +1,30 @@
+# The deliverables run on Windows 95 and NT 4.0, which ship no C runtime DLL:
+# they are built without the C and C++ runtimes and with entry points of their own.
+set(DELIVERABLE_COMPILE_OPTIONS
+    -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections -fno-ident)
+set(DELIVERABLE_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX WINVER=0x0400 _WIN32_WINNT=0x0400)
+set(DELIVERABLE_LINK_OPTIONS
+    -nostdlib -nostartfiles -static-libgcc -s -Wl,--gc-sections -Wl,--no-insert-timestamp
+    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+
+# Compile settings for code that goes into a deliverable.
+function(deliverable_sources target)
+  target_compile_options(${target} PRIVATE ${DELIVERABLE_COMPILE_OPTIONS})
+  target_compile_definitions(${target} PUBLIC ${DELIVERABLE_DEFINITIONS})
+endfunction()
+
+# Link settings: only the named system DLLs, and the given entry point.
+# On i686 a stdcall entry point carries its decorated name.
+function(deliverable_link target entry_i686 entry_x64)
+  if(WIDGET_LANE STREQUAL "i686")
+    set(entry ${entry_i686})
+  else()
+    set(entry ${entry_x64})
+  endif()
+  target_link_options(${target} PRIVATE ${DELIVERABLE_LINK_OPTIONS} -Wl,--entry,${entry})
+  target_link_libraries(${target} PRIVATE ${ARGN} gcc)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${DELIVERABLE_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${DELIVERABLE_DIR})
+endfunction()

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Inside a private user and mount namespace: route i386 programs to qemu-i386
+# through a binfmt_misc instance of this namespace alone, then run the command.
+set -e
+conf=/usr/share/qemu/binfmt.d/qemu-i386.conf
+mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+magic=$(cut -d: -f5 "$conf")
+mask=$(cut -d: -f6 "$conf")
+printf ':qemu-i386:M::%s:%s:/usr/libexec/qemu-binfmt/i386-binfmt-P:FP\n' "$magic" "$mask" \
+  > /proc/sys/fs/binfmt_misc/register
+exec "$@"

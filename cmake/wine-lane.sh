@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs Windows programs of one test lane under Wine, in the lane's own prefix.
+#   wine-lane.sh run PROGRAM [ARGS...]   run one program (the test emulator)
+#   wine-lane.sh start                   make the prefix if needed, start the lane's wineserver
+#   wine-lane.sh stop                    stop the lane's wineserver
+# WIDGET_LANE (i686 or x64) and WINEPREFIX come from the generated wrapper.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+: "${WIDGET_LANE:?}" "${WINEPREFIX:?}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Code page 932, as on the target systems, when the machine has the locale.
+if locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+fi
+
+case "$WIDGET_LANE" in
+  i686)
+    export WINEARCH=win32
+    loader=/usr/lib/wine/wine
+    # Without native 32-bit support, i386 programs run under qemu, registered
+    # in a private namespace so that the machine's own setting is never touched.
+    in_lane() { unshare --user --map-root-user --mount "$here/i386-binfmt.sh" "$@"; }
+    ;;
+  x64)
+    export WINEARCH=win64
+    loader=/usr/lib/wine/wine64
+    in_lane() { "$@"; }
+    ;;
+  *) echo "unknown lane $WIDGET_LANE" >&2; exit 2 ;;
+esac
+server=/usr/lib/wine/wineserver
+
+ensure_prefix() {
+  [ -f "$WINEPREFIX/.lane-ready" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.lane-ready" ]; then
+      in_lane "$loader" wineboot -i >/dev/null 2>&1
+      # No display here: windows need the null graphics driver.
+      in_lane "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+      "$server" -w
+      touch "$WINEPREFIX/.lane-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  run)
+    ensure_prefix
+    in_lane "$loader" "$@"
+    ;;
+  start)
+    ensure_prefix
+    # Detached from our output, which the test runner waits on: the server
+    # and Wine's own service processes outlive this command.
+    "$server" -p </dev/null >/dev/null 2>&1 || true  # one may be running already
+    in_lane "$loader" wineboot </dev/null >/dev/null 2>&1
+    ;;
+  stop)
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
+    ;;
+  *) echo "usage: wine-lane.sh run PROGRAM [ARGS...] | start | stop" >&2; exit 2 ;;
+esac

@@ -1,0 +1,34 @@
+// The deliverables' own small runtime: they import no C runtime (Windows 95
+// ships without one), so the few library services they need live here.
+#pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+
+namespace rt {
+
+// Bounded formatted printing. Understands %s, %d, %i, %u (each optionally with
+// the 'l' size prefix, which is 32 bits on Windows) and %%. Writes at most
+// `size` bytes including the terminating zero. When the text does not fit,
+// the buffer is left holding empty text and the result is false, so a caller
+// that builds a path never ends up with a shortened, different path.
+bool FormatV(char* buffer, size_t size, const char* format, va_list args);
+bool Format(char* buffer, size_t size, const char* format, ...);
+
+// Length of a zero-terminated text.
+size_t Length(const char* text);
+
+// Copies `source` into `buffer` and always terminates within `size`; a text
+// that does not fit is cut at size - 1 bytes and the result is false.
+bool CopyText(char* buffer, size_t size, const char* source);
+
+}  // namespace rt
+
+// The compiler may emit calls to these for plain struct copies and zeroing.
+extern "C" {
+void* memset(void* destination, int value, size_t count);
+void* memcpy(void* destination, const void* source, size_t count);
+void* memmove(void* destination, const void* source, size_t count);
+int memcmp(const void* left, const void* right, size_t count);
+}

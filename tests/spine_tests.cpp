@@ -1,0 +1,353 @@
+// Instances, interface objects, reference counting and dispatch, driven
+// through the built module file exactly as the host drives it.
+#include <doctest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+using namespace host;
+
+namespace {
+
+constexpr Status kNoMemory = static_cast<Status>(0x80040002u);
+constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
+constexpr Status kNoMethod = static_cast<Status>(0x80040BC9u);
+constexpr size_t kScriptData = 6;  // first word of a script instance's own data
+
+Module& TheModule() {
+    static Module module(ModulePath());
+    return module;
+}
+
+struct Fixture {
+    Module& module = TheModule();
+    Host host{module};
+    Fixture() { REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath()); }
+};
+
+struct KindCase {
+    const char* name;
+    const GUID* classId;
+    const GUID* interfaceId;
+};
+const KindCase kKinds[] = {
+    {"RegisterInterface", &kRegistrarClassId, &kRegisterInterfaceId},
+    {"ScriptInterface", &kScriptClassId, &kScriptInterfaceId},
+};
+
+}  // namespace
+
+TEST_CASE("an interface object holds one owner reference per host reference, plus one for its life") {
+    for (const KindCase& kind : kKinds) {
+        CAPTURE(kind.name);
+        Fixture f;
+        Instance* instance = f.host.Create(*kind.classId);
+        REQUIRE(instance != nullptr);
+        const int ownerRefs = instance->counts.refs;
+        REQUIRE(f.module.canUnloadNow() == 0);
+
+        void* object = nullptr;
+        REQUIRE(f.host.GetInterface(instance, kind.classId, kind.interfaceId, &object) == 0);
+        REQUIRE(object != nullptr);
+        CHECK(ObjectCount(object) == 1);
+        CHECK(ObjectOwner(object) == instance->Header());
+        CHECK(instance->counts.refs == ownerRefs + 2);
+        CHECK(f.host.allocator.allocationSizes.back() == 3 * kWord);
+        CHECK(f.host.allocator.LiveBlocks() == 1);
+        CHECK(f.module.canUnloadNow() == kObjectsAlive);
+
+        // AddRef/Release pairs move the owner by one each.
+        struct Step {
+            bool addRef;
+            uint32_t count;
+            int ownerDelta;
+        };
+        const Step steps[] = {{true, 2, 3}, {true, 3, 4}, {false, 2, 3}, {false, 1, 2}};
+        for (const Step& step : steps) {
+            uint32_t count = step.addRef ? Host::AddRef(object) : Host::Release(object);
+            CHECK(count == step.count);
+            CHECK(instance->counts.refs == ownerRefs + step.ownerDelta);
+            CHECK(f.host.allocator.freed.empty());
+        }
+
+        // The last Release frees once through the host allocator and drops both owner references.
+        CHECK(Host::Release(object) == 0);
+        CHECK(f.host.allocator.freed == std::vector<void*>{object});
+        CHECK(f.host.allocator.badFrees == 0);
+        CHECK(f.host.allocator.LiveBlocks() == 0);
+        CHECK(instance->counts.refs == ownerRefs);
+        CHECK(f.module.canUnloadNow() == 0);
+        f.host.Destroy(instance);
+    }
+}
+
+TEST_CASE("several objects on one instance are counted until the last is gone") {
+    Fixture f;
+    Instance* instance = f.host.Create(kScriptClassId);
+    void* a = nullptr;
+    void* b = nullptr;
+    REQUIRE(f.host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &a) == 0);
+    REQUIRE(f.host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &b) == 0);
+    CHECK(a != b);
+    CHECK(instance->counts.refs == 1 + 4);
+    Host::Release(a);
+    CHECK(f.module.canUnloadNow() == kObjectsAlive);
+    Host::Release(b);
+    CHECK(f.module.canUnloadNow() == 0);
+    CHECK(instance->counts.refs == 1);
+    f.host.Destroy(instance);
+}
+
+TEST_CASE("allocator failure: no memory, null out pointer, no reference taken") {
+    for (const KindCase& kind : kKinds) {
+        CAPTURE(kind.name);
+        Fixture f;
+        Instance* instance = f.host.Create(*kind.classId);
+        f.host.allocator.failAllocations = true;
+        void* object = kJunkPointer;
+        CHECK(f.host.GetInterface(instance, kind.classId, kind.interfaceId, &object) == kNoMemory);
+        CHECK(object == nullptr);
+        CHECK(instance->counts.addRefs == 0);
+        CHECK(instance->counts.releases == 0);
+        CHECK(f.module.canUnloadNow() == 0);
+        f.host.Destroy(instance);
+    }
+}
+
+TEST_CASE("QueryInterface on an interface object answers exactly what its owner answers") {
+    struct Case {
+        Status ownerStatus;
+        void* ownerAnswer;
+    };
+    const Case cases[] = {{0, reinterpret_cast<void*>(0x1234)}, {kNoMemory, nullptr}, {-1, kJunkPointer}};
+    for (const KindCase& kind : kKinds) {
+        for (const Case& c : cases) {
+            CAPTURE(kind.name);
+            Fixture f;
+            Instance* instance = f.host.Create(*kind.classId);
+            void* object = nullptr;
+            REQUIRE(f.host.GetInterface(instance, kind.classId, kind.interfaceId, &object) == 0);
+            instance->queryStatus = c.ownerStatus;
+            instance->queryAnswer = c.ownerAnswer;
+            void* out = nullptr;
+            // Not even its own interface ID is answered by the object itself.
+            CHECK(Host::QueryInterface(object, kind.interfaceId, &out) == c.ownerStatus);
+            CHECK(out == c.ownerAnswer);
+            CHECK(instance->lastQuery == kind.interfaceId);
+            CHECK(instance->lastQueryOut == &out);
+            Host::Release(object);
+            f.host.Destroy(instance);
+        }
+    }
+}
+
+TEST_CASE("the script instance obtains its seven host interfaces and releases them again") {
+    struct Case {
+        const char* name;
+        std::vector<int> refused;
+    };
+    const Case cases[] = {
+        {"all offered", {}},
+        {"only HostValues refused", {3}},
+        {"the last of each group refused", {2, 4, 6}},
+        {"all seven refused", {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Fixture f;
+        for (int k : c.refused) f.host.callback.Refuse(kHostInterfaceIds[k]);
+        Status status = -1;
+        Instance* instance = f.host.Create(kScriptClassId, &status);
+        REQUIRE(instance != nullptr);
+        CHECK(status == 0);
+        CHECK(instance->size == 14 * kWord);
+        CHECK(f.host.callback.counts.queries == 7);  // every query is made, whatever came before
+
+        std::vector<Counts*> counts;
+        for (int k = 0; k < 7; ++k) {
+            bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
+            void* offered = f.host.callback.offered[GuidText(kHostInterfaceIds[k])];
+            Counts* held = k == 3 ? &f.host.callback.values.counts : &f.host.callback.held[k < 3 ? k : k - 1].counts;
+            counts.push_back(held);
+            CHECK(instance->Word(kScriptData + k) == (refused ? nullptr : offered));
+            CHECK(held->refs == (refused ? 1 : 2));
+        }
+        // Header words the host owns, and the spare word, are left alone.
+        CHECK(instance->Word(1) == instance);
+        CHECK(reinterpret_cast<uintptr_t>(instance->Word(4)) == kHostWord4);
+        CHECK(reinterpret_cast<uintptr_t>(instance->Word(5)) == kHostWord5);
+        std::vector<uint8_t> spare(kWord, kFreshFill);
+        CHECK(std::memcmp(instance->memory + 13 * kWord, spare.data(), kWord) == 0);
+
+        // The destroy hook releases exactly the words that are not null, then nulls them.
+        instance->form.destroy(instance->memory);
+        for (int k = 0; k < 7; ++k) {
+            bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
+            CHECK(instance->Word(kScriptData + k) == nullptr);
+            CHECK(counts[k]->releases == (refused ? 0 : 1));
+            CHECK(counts[k]->refs == 1);
+        }
+        CHECK(std::memcmp(instance->memory + 13 * kWord, spare.data(), kWord) == 0);
+        f.host.Destroy(instance, /*runDestroyHook=*/false);  // already run
+    }
+}
+
+TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call") {
+    struct Case {
+        uint32_t selector;
+        Status status;
+        bool resultUntouched;
+    };
+    std::vector<Case> cases = {{0, 0, true}, {17, kNoMethod, true}, {0xFFFFFFFFu, kNoMethod, true},
+                               {0x80000000u, kNoMethod, true}};
+    for (uint32_t s = 1; s <= 16; ++s) cases.push_back({s, 0, false});
+
+    for (const Case& c : cases) {
+        CAPTURE(c.selector);
+        Fixture f;
+        Instance* instance = f.host.Create(kScriptClassId);
+        void* object = nullptr;
+        REQUIRE(f.host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object) == 0);
+
+        // Arguments of every kind a method may read; real handlers find their own.
+        Values& values = f.host.callback.values;
+        HDC screen = GetDC(nullptr);
+        int32_t width = GetDeviceCaps(screen, HORZRES);
+        int32_t height = GetDeviceCaps(screen, VERTRES);
+        int32_t depth = GetDeviceCaps(screen, BITSPIXEL);
+        ReleaseDC(nullptr, screen);
+        std::vector<Value> args = {values.Integer(0)};
+        switch (c.selector) {
+            case 1:
+            case 2:
+                args.push_back(values.Integer(width));
+                args.push_back(values.Integer(height));
+                args.push_back(values.Integer(depth));
+                break;
+            case 4:
+            case 5:
+            case 6:
+                args.push_back(values.Text("Z:\\no such folder\\no such file"));
+                args.push_back(values.Text("Z:\\no such folder\\no such copy"));
+                break;
+            default:
+                for (int k = 0; k < 4; ++k) args.push_back(values.Integer(0));
+                break;
+        }
+        if (c.selector == 16) {
+            // WaitTimer returns once a message arrives; have one waiting.
+            MSG drain;
+            while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+        }
+
+        const Counts before = values.counts;
+        const int queriesBefore = f.host.callback.counts.queries;
+        CallRecord call = Host::NewCall(c.selector, args.data());
+        CHECK(Host::Call(object, &call) == c.status);
+        if (c.resultUntouched) CHECK(Host::ResultUntouched(call));
+        CHECK(f.host.callback.counts.queries == queriesBefore + 1);
+        CHECK(values.counts.addRefs == before.addRefs + 1);
+        CHECK(values.counts.releases == before.releases + 1);
+        CHECK(values.counts.refs == before.refs);
+        CHECK(values.Balanced());
+        if (c.resultUntouched) CHECK(values.events.empty());
+
+        Host::Release(object);
+        f.host.Destroy(instance);
+        CHECK(f.module.canUnloadNow() == 0);
+    }
+}
+
+TEST_CASE("Call without HostValues runs nothing and releases nothing") {
+    struct Case {
+        const char* name;
+        bool refusedAtCreation;
+    };
+    const Case cases[] = {{"refused from the start", true}, {"refused at call time", false}};
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        for (uint32_t selector : {0u, 11u, 12u, 17u}) {
+            CAPTURE(selector);
+            Fixture f;
+            if (c.refusedAtCreation) f.host.callback.Refuse(kHostValuesId);
+            Instance* instance = f.host.Create(kScriptClassId);
+            void* object = nullptr;
+            REQUIRE(f.host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object) == 0);
+            f.host.callback.Refuse(kHostValuesId);
+
+            Values& values = f.host.callback.values;
+            const Counts before = values.counts;
+            int heldReleases = 0;
+            for (HeldInterface& held : f.host.callback.held) heldReleases += held.counts.releases;
+            std::vector<Value> args = {values.Integer(0)};
+            CallRecord call = Host::NewCall(selector, args.data());
+            CHECK(Host::Call(object, &call) == 0);
+            CHECK(Host::ResultUntouched(call));
+            CHECK(values.events.empty());
+            CHECK(values.counts.releases == before.releases);
+            int heldAfter = 0;
+            for (HeldInterface& held : f.host.callback.held) heldAfter += held.counts.releases;
+            CHECK(heldAfter == heldReleases);
+            CHECK(instance->counts.releases == 0);
+
+            Host::Release(object);
+            f.host.Destroy(instance);
+        }
+    }
+}
+
+TEST_CASE("the registered method table is the exact text, byte for byte") {
+    // Each method line: declaration, its run of tabs, and its comment.
+    struct Line {
+        const char* declaration;
+        int tabs;
+        const char* comment;
+    };
+    const Line methods[] = {
+        {"ChangeDisplaySettings object me, int w, int h, int bpp", 1, "-- ChangeDisplaySettings"},
+        {"CheckDisplaySettings object me, int w, int h, int bpp", 1, "-- CheckDisplaySettings"},
+        {"GetDisplaySettings object me", 7, "-- GetDisplaySettings"},
+        {"CopyFile object me, string srcfname, string dstfname", 1, "-- CopyFile"},
+        {"DeleteFile object me, string fname", 6, "-- DeleteFile"},
+        {"CheckFile object me, string fname", 6, "-- CheckFile"},
+        {"GetQTW32Version object me", 8, "-- GetQTW32Version"},
+        {"GetQTW16Version object me", 8, "-- GetQTW16Version"},
+        {"SetCursorPos object me, int x, int y", 5, "-- SetCursorPos"},
+        {"ClipCursor object me, int x1, int y1, int x2, int y2", 1, "-- ClipCursor"},
+        {"GetOSVersion object me", 9, "-- GetOSVersion"},
+        {"CheckOSWinNT object me", 9, "-- CheckOSNT"},
+        {"GetStageWindowHandle object me", 7, "-- GetStageWindowHandle"},
+        {"SetTimer object me, int id, int ticks", 5, "-- SetTimer"},
+        {"KillTimer object me, int id", 7, "-- KillTimer"},
+        {"WaitTimer object me", 9, "--\tWaitTimer"},
+    };
+    std::string expected = "xtra Widget\nnew object me\n-- Template handlers --\n";
+    for (const Line& line : methods) {
+        expected += line.declaration;
+        expected.append(line.tabs, '\t');
+        expected += line.comment;
+        expected += '\n';
+    }
+    REQUIRE(expected.size() == 958);
+
+    Fixture f;
+    Instance* registrar = f.host.Create(kRegistrarClassId);
+    void* object = nullptr;
+    REQUIRE(f.host.GetInterface(registrar, &kRegistrarClassId, &kRegisterInterfaceId, &object) == 0);
+    REQUIRE(Host::Register(object, &f.host.registry, 0x5EED) == 0);
+    REQUIRE(f.host.registry.entry.puts.size() == 1);
+    const RegistryEntry::Put& put = f.host.registry.entry.puts[0];
+    CHECK(put.key == "msgTable");
+    CHECK(put.text.size() == 958);
+    CHECK(put.text == expected);
+    CHECK(put.text.find('\r') == std::string::npos);
+    CHECK(put.text.substr(put.text.size() - 13) == "--\tWaitTimer\n");
+    Host::Release(object);
+    f.host.Destroy(registrar);
+}

@@ -1,0 +1,9 @@
+#include "handlers.h"
+
+Status SetCursorPosMethod(InterfaceObject*, CallInfo*) {
+    return kStatusOk;
+}
+
+Status ClipCursorMethod(InterfaceObject*, CallInfo*) {
+    return kStatusOk;
+}

@@ -1,0 +1,11 @@
+// The method table the host reads, and Call, through which every Lingo call arrives.
+#pragma once
+
+#include "layout.h"
+
+// The registered text, without its terminating zero.
+extern const char kMethodTable[];
+constexpr uint32_t kMethodTableLength = 958;
+
+// Entry 3 of ScriptInterface.
+Status WIDGET_CALL Call(InterfaceObject* self, CallInfo* call);

@@ -1,0 +1,10 @@
+// The scripting class: the instance a Lingo script creates, and its ScriptInterface.
+#pragma once
+
+#include "objects.h"
+
+Status WIDGET_CALL ScriptClassCreate(InstanceHeader* instance);
+void WIDGET_CALL ScriptClassDestroy(InstanceHeader* instance);
+Status WIDGET_CALL CreateScriptInterface(InstanceHeader* instance, InterfaceObject** out);
+
+extern const InterfaceKind kScriptInterfaceKind;

@@ -1,0 +1,26 @@
+// The fixed sequences for reading a Lingo call's arguments and writing its one
+// result. Handlers go through this and never touch the host's value table.
+#pragma once
+
+#include "layout.h"
+
+constexpr uint32_t kTextArgumentSize = 256;
+
+class LingoCall {
+public:
+    LingoCall(InterfaceObject* self, CallInfo* call);
+
+    // Argument k (1 is the first declared one; 0 is "me"). Each read is
+    // complete (copy, acquire, convert, release) before it returns. A value
+    // the host cannot convert reads as 0 or as empty text.
+    int32_t Integer(uint32_t k);
+    void Text(uint32_t k, char (&buffer)[kTextArgumentSize]);
+
+    // The one result, written last.
+    void Answer(int32_t integer);
+    void Answer(const char* text);
+
+private:
+    HostValues* values_;
+    CallInfo* call_;
+};
