@@ -424,6 +424,31 @@ bool Host::ResultUntouched(const CallRecord& call) {
     return call.result.words[0] == 0xDEADBEEFu && call.result.words[1] == 0xFEEDFACEu;
 }
 
+ScriptSession::ScriptSession(Module& module) : host(module) {
+    instance = host.Create(kScriptClassId);
+    if (instance != nullptr) host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object);
+}
+
+ScriptSession::~ScriptSession() {
+    if (object != nullptr) Host::Release(object);
+    if (instance != nullptr) host.Destroy(instance);
+}
+
+ScriptSession::Answer ScriptSession::Call(uint32_t selector, const std::vector<Arg>& arguments) {
+    std::vector<Value> values_ = {values().Integer(0)};
+    for (const Arg& a : arguments) values_.push_back(a.isText ? values().Text(a.text) : values().Integer(a.integer));
+    CallRecord call = Host::NewCall(selector, values_.data());
+    Answer answer;
+    answer.status = Host::Call(object, &call);
+    answer.written = !Host::ResultUntouched(call);
+    if (values().ResultText(call.result, &answer.text)) {
+        answer.isText = true;
+    } else {
+        values().ResultInteger(call.result, &answer.integer);
+    }
+    return answer;
+}
+
 std::string WindowsPath(const std::string& path) {
     if (path.empty() || path[0] != '/') return path;
     std::string windows = "Z:" + path;

@@ -279,6 +279,36 @@ private:
     std::vector<std::unique_ptr<Instance>> instances_;
 };
 
+// A script instance with one ScriptInterface object, ready for Lingo calls.
+class ScriptSession {
+public:
+    explicit ScriptSession(Module& module);
+    ~ScriptSession();  // releases the object and destroys the instance
+
+    struct Arg {
+        bool isText;
+        int32_t integer;
+        std::string text;
+    };
+    static Arg Int(int32_t integer) { return Arg{false, integer, {}}; }
+    static Arg Str(const std::string& text) { return Arg{true, 0, text}; }
+
+    struct Answer {
+        Status status = 0;
+        bool written = false;  // false when the result was left as the host set it
+        bool isText = false;
+        int32_t integer = 0;
+        std::string text;
+    };
+    // Calls the method with these declared arguments; "me" is added as argument 0.
+    Answer Call(uint32_t selector, const std::vector<Arg>& arguments = {});
+
+    Host host;
+    Instance* instance = nullptr;
+    void* object = nullptr;
+    Values& values() { return host.callback.values; }
+};
+
 // Entry k of an interface object's table, and its words, as the host sees them.
 inline void* TableEntry(void* object, int k) {
     return const_cast<void*>(static_cast<Object*>(object)->table[k]);
