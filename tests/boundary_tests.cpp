@@ -1,0 +1,282 @@
+// The module boundary: class information, class forms, interfaces, unloading,
+// and registration with the host, through the built module file.
+#include <doctest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+using namespace host;
+
+namespace {
+
+constexpr Status kNoMemory = static_cast<Status>(0x80040002u);
+constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
+constexpr Status kNoInterface = static_cast<Status>(0x80040004u);
+constexpr Status kNoClass = static_cast<Status>(0x80040005u);
+const GUID kUnknownId = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+Module& TheModule() {
+    static Module module(ModulePath());
+    return module;
+}
+
+struct Fixture {
+    Module& module = TheModule();
+    Host host{module};
+    Fixture() { REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath()); }
+};
+
+bool Same(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+// The host's view of one 40-byte class information row.
+struct Row {
+    GUID classId;
+    uint32_t classVersion;
+    GUID interfaceId;
+    uint32_t interfaceVersion;
+};
+static_assert(sizeof(Row) == 40, "class information row");
+
+}  // namespace
+
+TEST_CASE("class information: one exact allocation holding five rows") {
+    Fixture f;
+    void* out = kJunkPointer;
+    REQUIRE(f.module.getClassInfo(&f.host.allocator, &out) == 0);
+    CHECK(f.host.allocator.allocationSizes == std::vector<uint32_t>{200});
+    REQUIRE(out != nullptr);
+    const Row* rows = static_cast<const Row*>(out);
+    struct Expected {
+        const GUID* classId;
+        const GUID* interfaceId;
+    };
+    const Expected expected[] = {
+        {&kRegistrarClassId, &kClassFactoryId},
+        {&kRegistrarClassId, &kRegisterInterfaceId},
+        {&kScriptClassId, &kClassFactoryId},
+        {&kScriptClassId, &kScriptInterfaceId},
+    };
+    for (int k = 0; k < 4; ++k) {
+        CAPTURE(k);
+        CHECK(Same(rows[k].classId, *expected[k].classId));
+        CHECK(rows[k].classVersion == 1);
+        CHECK(Same(rows[k].interfaceId, *expected[k].interfaceId));
+        CHECK(rows[k].interfaceVersion == 1);
+    }
+    CHECK(Same(rows[4].classId, kNullId));
+    CHECK(Same(rows[4].interfaceId, kNullId));
+    // The array is the host's from now on: the module frees nothing.
+    CHECK(f.host.allocator.freed.empty());
+    f.host.allocator.Free(out);
+}
+
+TEST_CASE("class information without memory") {
+    Fixture f;
+    f.host.allocator.failAllocations = true;
+    void* out = kJunkPointer;
+    CHECK(f.module.getClassInfo(&f.host.allocator, &out) == kNoMemory);
+    CHECK(out == nullptr);
+    CHECK(f.host.allocator.allocationSizes == std::vector<uint32_t>{200});
+}
+
+TEST_CASE("class forms") {
+    Fixture f;
+    const GUID* registrar = &kRegistrarClassId;
+    struct Case {
+        const char* name;
+        const GUID* classId;
+        Status status;
+        uint32_t size;        // in words of the instance
+        const GUID* sameAs;   // the class whose hooks are expected
+    };
+    const Case cases[] = {
+        {"registrar", &kRegistrarClassId, 0, 7, registrar},
+        {"script", &kScriptClassId, 0, 14, &kScriptClassId},
+        {"null class ID gives the first class", nullptr, 0, 7, registrar},
+        {"unknown class", &kUnknownId, kNoClass, 0, nullptr},
+        {"class-factory ID is not a class", &kClassFactoryId, kNoClass, 0, nullptr},
+    };
+    ClassForm registrarForm;
+    REQUIRE(f.module.getClassForm(&kRegistrarClassId, &registrarForm.size, &registrarForm.create,
+                                  &registrarForm.destroy) == 0);
+    ClassForm scriptForm;
+    REQUIRE(f.module.getClassForm(&kScriptClassId, &scriptForm.size, &scriptForm.create, &scriptForm.destroy) == 0);
+    CHECK((registrarForm.create != scriptForm.create));
+    CHECK((registrarForm.destroy != scriptForm.destroy));
+
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        uint32_t size = 0xA5A5A5A5u;
+        auto create = reinterpret_cast<CreateHookFn>(kJunkPointer);
+        auto destroy = reinterpret_cast<DestroyHookFn>(kJunkPointer);
+        CHECK(f.module.getClassForm(c.classId, &size, &create, &destroy) == c.status);
+        if (c.status != 0) {
+            CHECK(size == 0xA5A5A5A5u);  // untouched
+            CHECK(reinterpret_cast<void*>(create) == kJunkPointer);
+            CHECK(reinterpret_cast<void*>(destroy) == kJunkPointer);
+            continue;
+        }
+        const ClassForm& want = c.sameAs == registrar ? registrarForm : scriptForm;
+        CHECK(size == c.size * kWord);
+        CHECK((create == want.create));
+        CHECK((destroy == want.destroy));
+    }
+}
+
+TEST_CASE("interfaces by class and interface ID") {
+    struct Case {
+        const char* name;
+        const GUID* instanceClass;
+        const GUID* classId;
+        const GUID* interfaceId;
+        Status status;
+    };
+    const Case cases[] = {
+        {"registrar, RegisterInterface", &kRegistrarClassId, &kRegistrarClassId, &kRegisterInterfaceId, 0},
+        {"script, ScriptInterface", &kScriptClassId, &kScriptClassId, &kScriptInterfaceId, 0},
+        {"null class ID finds ScriptInterface", &kScriptClassId, nullptr, &kScriptInterfaceId, 0},
+        {"null class ID finds RegisterInterface", &kRegistrarClassId, nullptr, &kRegisterInterfaceId, 0},
+        {"script with RegisterInterface", &kScriptClassId, &kScriptClassId, &kRegisterInterfaceId, kNoInterface},
+        {"registrar with ScriptInterface", &kRegistrarClassId, &kRegistrarClassId, &kScriptInterfaceId, kNoInterface},
+        {"class-factory ID", &kScriptClassId, &kScriptClassId, &kClassFactoryId, kNoInterface},
+        {"unknown class", &kScriptClassId, &kUnknownId, &kScriptInterfaceId, kNoInterface},
+        {"unknown interface", &kScriptClassId, nullptr, &kUnknownId, kNoInterface},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Fixture f;
+        Instance* instance = f.host.Create(*c.instanceClass);
+        REQUIRE(instance != nullptr);
+        void* object = kJunkPointer;
+        CHECK(f.host.GetInterface(instance, c.classId, c.interfaceId, &object) == c.status);
+        if (c.status != 0) {
+            CHECK(object == kJunkPointer);  // untouched
+            CHECK(f.host.allocator.allocationSizes.empty());
+            CHECK(instance->counts.addRefs == 0);
+        } else {
+            REQUIRE(object != nullptr);
+            CHECK(ObjectCount(object) == 1);
+            CHECK(ObjectOwner(object) == instance->Header());
+            CHECK(f.module.canUnloadNow() == kObjectsAlive);
+            Host::Release(object);
+        }
+        CHECK(f.module.canUnloadNow() == 0);
+        f.host.Destroy(instance);
+    }
+}
+
+TEST_CASE("class objects are never offered") {
+    Fixture f;
+    void* out = kJunkPointer;
+    CHECK(f.module.getClassObject(nullptr, nullptr, nullptr) == kNoClass);
+    CHECK(f.module.getClassObject(&kScriptClassId, &kClassFactoryId, &out) == kNoClass);
+    CHECK(f.module.getClassObject(&kRegistrarClassId, &kRegisterInterfaceId, &out) == kNoClass);
+    CHECK(out == kJunkPointer);
+}
+
+TEST_CASE("registration stores the method table under msgTable") {
+    struct Case {
+        const char* name;
+        Status addStatus;
+        Status putStatus;
+        int calls;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"both succeed", 0, 0, 1, 0},
+        {"twice", 0, 0, 2, 0},
+        {"AddEntry fails", static_cast<Status>(0x80040101u), 0, 1, static_cast<Status>(0x80040101u)},
+        {"PutValue fails", 0, static_cast<Status>(0x80040102u), 1, static_cast<Status>(0x80040102u)},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Fixture f;
+        Registry& registry = f.host.registry;
+        registry.addStatus = c.addStatus;
+        registry.entry.putStatus = c.putStatus;
+        Instance* instance = f.host.Create(kRegistrarClassId);
+        std::vector<uint8_t> before(instance->memory, instance->memory + instance->size);
+        void* object = nullptr;
+        REQUIRE(f.host.GetInterface(instance, &kRegistrarClassId, &kRegisterInterfaceId, &object) == 0);
+
+        for (int k = 0; k < c.calls; ++k) CHECK(Host::Register(object, &registry, 0xC0DE0000u + k) == c.expected);
+
+        REQUIRE(registry.adds.size() == static_cast<size_t>(c.calls));
+        for (int k = 0; k < c.calls; ++k) {
+            CHECK(registry.adds[k].context == 0xC0DE0000u + k);
+            CHECK(Same(registry.adds[k].classId, kScriptClassId));
+            CHECK(Same(registry.adds[k].interfaceId, kScriptInterfaceId));
+        }
+        const size_t puts = c.addStatus != 0 ? 0 : static_cast<size_t>(c.calls);
+        REQUIRE(registry.entry.puts.size() == puts);
+        for (const RegistryEntry::Put& put : registry.entry.puts) {
+            CHECK(put.kind == 9);
+            CHECK(put.flags == 0);
+            CHECK(put.key == "msgTable");
+            CHECK(put.text.size() == 958);
+            CHECK(put.data == registry.entry.puts[0].data);  // the one table the module holds
+        }
+        // The entry stays with the host, and the instance is not touched.
+        CHECK(registry.entry.counts.releases == 0);
+        CHECK(registry.counts.releases == 0);
+        CHECK(std::memcmp(before.data(), instance->memory, instance->size) == 0);
+
+        Host::Release(object);
+        f.host.Destroy(instance);
+    }
+}
+
+TEST_CASE("a whole host session leaves nothing behind") {
+    Allocator allocator;
+    int scriptRefs = 0;
+    {
+        Module module(ModulePath());
+        REQUIRE(module.Loaded());
+        CHECK(module.canUnloadNow() == 0);
+
+        void* info = nullptr;
+        REQUIRE(module.getClassInfo(&allocator, &info) == 0);
+        allocator.Free(info);
+
+        Host host(module);
+        Instance* registrar = host.Create(kRegistrarClassId);
+        Instance* script = host.Create(kScriptClassId);
+        REQUIRE(registrar != nullptr);
+        REQUIRE(script != nullptr);
+
+        void* registerObject = nullptr;
+        REQUIRE(host.GetInterface(registrar, &kRegistrarClassId, &kRegisterInterfaceId, &registerObject) == 0);
+        CHECK(Host::Register(registerObject, &host.registry, 1) == 0);
+        CHECK(host.registry.entry.puts.size() == 1);
+
+        void* scriptObject = nullptr;
+        REQUIRE(host.GetInterface(script, &kScriptClassId, &kScriptInterfaceId, &scriptObject) == 0);
+        std::vector<Value> args = {host.callback.values.Integer(0)};
+        for (uint32_t selector : {0u, 11u, 12u, 3u, 99u}) {
+            CallRecord call = Host::NewCall(selector, args.data());
+            Host::Call(scriptObject, &call);
+        }
+        CHECK(module.canUnloadNow() == kObjectsAlive);
+        CHECK(Host::Release(registerObject) == 0);
+        CHECK(Host::Release(scriptObject) == 0);
+        CHECK(module.canUnloadNow() == 0);
+        host.Destroy(script);
+        host.Destroy(registrar);
+
+        CHECK(host.allocator.LiveBlocks() == 0);
+        CHECK(host.allocator.badFrees == 0);
+        CHECK(registrar->counts.refs == 1);
+        CHECK(script->counts.refs == 1);
+        CHECK(host.callback.values.counts.refs == 1);
+        CHECK(host.callback.values.Balanced());
+        for (const HeldInterface& held : host.callback.held) CHECK(held.counts.refs == 1);
+        scriptRefs = host.callback.counts.refs;
+    }
+    CHECK(scriptRefs == 1);
+    CHECK(allocator.LiveBlocks() == 0);
+}
