@@ -1,0 +1,240 @@
+#include "xtrarun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+
+#include "standin.h"
+
+namespace xtrarun {
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kFailed = 1;
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        char x = a[k] >= 'A' && a[k] <= 'Z' ? a[k] + 32 : a[k];
+        char y = b[k] >= 'A' && b[k] <= 'Z' ? b[k] + 32 : b[k];
+        if (x != y) return false;  // script names ignore case
+    }
+    return true;
+}
+
+bool ParseInteger(const std::string& text, int32_t* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX || text[0] == ' ') return false;
+    *value = static_cast<int32_t>(v);
+    return true;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+struct Loaded {
+    host::Module module;
+    std::string table;
+    explicit Loaded(const std::string& path) : module(path) {}
+};
+
+// Loads the module and registers it; an empty result means it failed (err says why).
+bool LoadAndRegister(Loaded& loaded, const std::string& path, std::ostream& err) {
+    host::Module& module = loaded.module;
+    if (module.Handle() == nullptr) {
+        err << "xtrarun: cannot load '" << path << "' as a module\n";
+        return false;
+    }
+    const char* missing = !module.getClassForm    ? "DllGetClassForm"
+                          : !module.getClassInfo  ? "DllGetClassInfo"
+                          : !module.getInterface  ? "DllGetInterface"
+                          : !module.getClassObject ? "DllGetClassObject"
+                          : !module.canUnloadNow  ? "DllCanUnloadNow"
+                                                  : nullptr;
+    if (missing != nullptr) {
+        err << "xtrarun: '" << path << "' is not a scripting extension: it does not export " << missing << "\n";
+        return false;
+    }
+    host::Host h(module);
+    host::Instance* registrar = h.Create(host::kRegistrarClassId);
+    void* object = nullptr;
+    if (registrar == nullptr ||
+        h.GetInterface(registrar, &host::kRegistrarClassId, &host::kRegisterInterfaceId, &object) != 0) {
+        err << "xtrarun: '" << path << "' offers no registration class\n";
+        if (registrar != nullptr) h.Destroy(registrar);
+        return false;
+    }
+    host::Status status = host::Host::Register(object, &h.registry, 0);
+    host::Host::Release(object);
+    h.Destroy(registrar);
+    if (status != 0 || h.registry.entry.puts.empty()) {
+        err << "xtrarun: '" << path << "' did not register a method table\n";
+        return false;
+    }
+    loaded.table = h.registry.entry.puts.back().text;
+    return true;
+}
+
+int CallMethod(host::ScriptSession& session, const std::vector<MethodDecl>& methods,
+               const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    const std::string& name = words[0];
+    const MethodDecl* decl = nullptr;
+    for (const MethodDecl& m : methods) {
+        if (SameName(m.name, name) && m.selector != 0) decl = &m;
+    }
+    if (decl == nullptr) {
+        err << "xtrarun: unknown method '" << name << "'\n";
+        return kBadInput;
+    }
+    size_t given = words.size() - 1;
+    if (given != decl->types.size()) {
+        err << "xtrarun: " << decl->name << " takes " << decl->types.size() << " argument"
+            << (decl->types.size() == 1 ? "" : "s");
+        for (size_t k = 0; k < decl->types.size(); ++k) {
+            err << (k == 0 ? " (" : ", ") << decl->types[k] << " " << decl->names[k];
+        }
+        err << (decl->types.empty() ? "" : ")") << ", " << given << " given\n";
+        return kBadInput;
+    }
+    std::vector<host::ScriptSession::Arg> args;
+    for (size_t k = 0; k < given; ++k) {
+        const std::string& word = words[k + 1];
+        if (decl->types[k] == "int") {
+            int32_t value = 0;
+            if (!ParseInteger(word, &value)) {
+                err << "xtrarun: argument " << k + 1 << " of " << decl->name << " (" << decl->names[k]
+                    << ") must be an integer, not '" << word << "'\n";
+                return kBadInput;
+            }
+            args.push_back(host::ScriptSession::Int(value));
+        } else {
+            args.push_back(host::ScriptSession::Str(word));
+        }
+    }
+    host::ScriptSession::Answer answer = session.Call(decl->selector, args);
+    if (answer.status != 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(static_cast<uint32_t>(answer.status)));
+        err << "xtrarun: " << decl->name << " failed with status " << code << "\n";
+        return kFailed;
+    }
+    if (!answer.written) {
+        out << "<void>\n";
+    } else if (answer.isText) {
+        out << Quoted(answer.text) << "\n";
+    } else {
+        out << answer.integer << "\n";
+    }
+    return 0;
+}
+
+const char kUsage[] =
+    "usage: xtrarun MODULE --table          print the method table the module registers\n"
+    "       xtrarun MODULE METHOD [ARG...]  call one method and print its answer\n"
+    "       xtrarun MODULE --repl           read one call per line from standard input\n";
+
+}  // namespace
+
+std::vector<MethodDecl> ParseTable(const std::string& table) {
+    std::vector<MethodDecl> methods;
+    size_t start = 0;
+    int line = 0;
+    unsigned selector = 0;
+    while (start < table.size()) {
+        size_t end = table.find('\n', start);
+        if (end == std::string::npos) end = table.size();
+        std::string text = table.substr(start, end - start);
+        start = end + 1;
+        if (++line == 1 || text.compare(0, 2, "--") == 0) continue;  // the "xtra" line, comments
+        std::string declaration = text.substr(0, text.find('\t'));
+        size_t nameEnd = declaration.find(' ');
+        if (nameEnd == std::string::npos) continue;
+        MethodDecl m;
+        m.name = declaration.substr(0, nameEnd);
+        m.selector = selector++;
+        size_t comma = declaration.find(", ");
+        while (comma != std::string::npos) {
+            size_t next = declaration.find(", ", comma + 2);
+            std::string arg = declaration.substr(comma + 2, next == std::string::npos ? std::string::npos
+                                                                                      : next - comma - 2);
+            size_t space = arg.find(' ');
+            m.types.push_back(arg.substr(0, space));
+            m.names.push_back(space == std::string::npos ? "" : arg.substr(space + 1));
+            comma = next;
+        }
+        methods.push_back(m);
+    }
+    return methods;
+}
+
+std::vector<std::string> SplitLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t' || c == '\r') && !quoted) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (args.size() < 2) {
+        err << kUsage;
+        return kBadInput;
+    }
+    const std::string path = host::WindowsPath(args[0]);
+    Loaded loaded(path);
+    if (!LoadAndRegister(loaded, args[0], err)) return kFailed;
+    if (args[1] == "--table") {
+        if (args.size() != 2) {
+            err << kUsage;
+            return kBadInput;
+        }
+        out << loaded.table;
+        return 0;
+    }
+    std::vector<MethodDecl> methods = ParseTable(loaded.table);
+    host::ScriptSession session(loaded.module);
+    if (session.object == nullptr) {
+        err << "xtrarun: '" << args[0] << "' gives no scripting interface\n";
+        return kFailed;
+    }
+    if (args[1] == "--repl") {
+        std::string line;
+        int worst = 0;
+        while (std::getline(in, line)) {
+            std::vector<std::string> words = SplitLine(line);
+            if (words.empty()) continue;
+            if (words[0] == "quit" || words[0] == "exit") break;
+            int code = CallMethod(session, methods, words, out, err);
+            if (code > worst) worst = code;
+            out.flush();
+        }
+        return worst;
+    }
+    if (args[1].compare(0, 2, "--") == 0) {
+        err << "xtrarun: unknown option '" << args[1] << "'\n" << kUsage;
+        return kBadInput;
+    }
+    return CallMethod(session, methods, std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+}
+
+}  // namespace xtrarun

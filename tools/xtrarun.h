@@ -1,0 +1,30 @@
+// A command-line host for the scripting extension: loads a module as the host
+// does, registers it, and calls its methods by their script names, finding
+// selectors and argument types in the method table the module registers.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace xtrarun {
+
+// One method as the registered table declares it.
+struct MethodDecl {
+    std::string name;
+    unsigned selector = 0;
+    std::vector<std::string> types;  // "int" or "string", argument 1 first
+    std::vector<std::string> names;
+};
+
+// Reads the method lines of a registered table; "new" is selector 0 and
+// comment lines do not count. Lines it cannot read are skipped.
+std::vector<MethodDecl> ParseTable(const std::string& table);
+
+// Splits a line into words; double quotes group words with blanks.
+std::vector<std::string> SplitLine(const std::string& line);
+
+// The whole program: args exclude the program name. Returns the exit code.
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace xtrarun
