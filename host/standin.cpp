@@ -319,21 +319,32 @@ size_t Values::CountOf(ValueOp op) const {
 }
 
 Callback::Callback() : base{kCallbackTable} {
+    for (int k = 0; k < 7; ++k) offered[k] = k == 3 ? static_cast<void*>(&values) : &held[k < 3 ? k : k - 1];
+}
+
+namespace {
+int HostInterfaceIndex(const GUID& iid) {
     for (int k = 0; k < 7; ++k) {
-        offered[GuidText(kHostInterfaceIds[k])] = k == 3 ? static_cast<void*>(&values) : &held[k < 3 ? k : k - 1];
+        if (std::memcmp(&iid, &kHostInterfaceIds[k], sizeof(GUID)) == 0) return k;
     }
+    return -1;
+}
+}  // namespace
+
+void Callback::Refuse(const GUID& iid) {
+    int k = HostInterfaceIndex(iid);
+    if (k >= 0) refused[k] = true;
 }
 
 Status Callback::Query(const GUID* iid, void** out) {
     counts.queries++;
-    std::string key = GuidText(*iid);
-    auto it = offered.find(key);
-    if (refused.count(key) != 0 || it == offered.end()) {
+    int k = HostInterfaceIndex(*iid);
+    if (k < 0 || refused[k]) {
         *out = kJunkPointer;
         return kRefused;
     }
-    Invoke<uint32_t>(it->second, 1);  // the caller owns a reference
-    *out = it->second;
+    Invoke<uint32_t>(offered[k], 1);  // the caller owns a reference
+    *out = offered[k];
     return 0;
 }
 

@@ -150,11 +150,11 @@ struct Callback {
     Counts counts;
     Values values;
     HeldInterface held[6];
-    std::set<std::string> refused;  // GUID texts
-    std::map<std::string, void*> offered;
+    void* offered[7];      // by position in kHostInterfaceIds
+    bool refused[7] = {};
 
     Callback();
-    void Refuse(const GUID& iid) { refused.insert(GuidText(iid)); }
+    void Refuse(const GUID& iid);
     Status Query(const GUID* iid, void** out);
 };
 

@@ -170,7 +170,7 @@ TEST_CASE("the script instance obtains its seven host interfaces and releases th
         std::vector<Counts*> counts;
         for (int k = 0; k < 7; ++k) {
             bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
-            void* offered = f.host.callback.offered[GuidText(kHostInterfaceIds[k])];
+            void* offered = f.host.callback.offered[k];
             Counts* held = k == 3 ? &f.host.callback.values.counts : &f.host.callback.held[k < 3 ? k : k - 1].counts;
             counts.push_back(held);
             CHECK(instance->Word(kScriptData + k) == (refused ? nullptr : offered));
