@@ -218,7 +218,8 @@ TEST_CASE("files missing from the disc are skipped, the others copied") {
         {"the whole folder", {}},  // no tollek folder and no information file
     };
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        const std::string rowName = row.name;
+        CAPTURE(rowName);
         ClearInstallation();
         LayOutDisc(Information("nothing.lnk").c_str());
         std::vector<std::wstring> missing = row.missing;
@@ -274,7 +275,8 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         {"a value too long for the path", longValue.c_str(), -1},
     };
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        const std::string rowName = row.name;
+        CAPTURE(rowName);
         ClearInstallation();
         MakeFolders(Below(startup, L"sub"));
         for (const std::wstring& entry : entries) WriteBytes(Below(startup, entry), "entry", FILE_ATTRIBUTE_READONLY);
@@ -322,7 +324,8 @@ TEST_CASE("removing deletes the listed files and the folders left empty") {
     const std::wstring outside = Installed(L"tollek.ini");  // same name, outside the title folder
     WriteBytes(outside, "not the title's");
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        const std::string rowName = row.name;
+        CAPTURE(rowName);
         ClearInstallation();
         LayOutDisc(Information("nothing.lnk").c_str());
         REQUIRE(Install() == 0);
@@ -362,7 +365,8 @@ TEST_CASE("each program carries its version information and no other resource") 
          L"\xFF71\xFF9D\xFF7E\xFF6F\xFF84\xFF71\xFF6F\xFF8C\xFF9F\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91"},
     };
     for (const Row& row : rows) {
-        CAPTURE(row.variable);
+        const std::string variable = row.variable;
+        CAPTURE(variable);
         const std::string path = Utf8Env(row.variable);
         DWORD ignored = 0;
         DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
