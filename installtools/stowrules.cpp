@@ -1,0 +1,40 @@
+#include "stowrules.h"
+
+#include "filelist.h"
+
+namespace installtools {
+
+const char kStartupEntryFormat[] =
+    "%s\\\xBD\xC0\xB0\xC4 \xD2\xC6\xAD\xB0\\\xCC\xDF\xDB\xB8\xDE\xD7\xD1\\\xBD\xC0\xB0\xC4\xB1\xAF\xCC\xDF\\%s";
+static_assert(sizeof kStartupEntryFormat == 33, "32 bytes of format and the terminating zero");
+
+int DriveNumber(unsigned long queryResult, const char* currentDirectory) {
+    // An answer of the buffer's size or more is the size it would need: then
+    // nothing was written.
+    if (queryResult == 0 || queryResult >= kPathSize) return 0;
+    if (currentDirectory[1] != ':') return 0;
+    char letter = currentDirectory[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    // Anything but a Latin letter would index past the drive root table.
+    if (letter < 'A' || letter > 'Z') return 0;
+    return letter - 64;
+}
+
+bool NamesStartupEntry(const char* value) {
+    if (value[0] == '\0' || value[0] == '\\' || value[0] == '/') return false;
+    // Byte by byte: in code page 932 a backslash byte can also be the second
+    // half of a double-byte character. Splitting there as well can only refuse
+    // more names, never let a real ".." through, since '.' and ':' are never
+    // second halves.
+    const char* component = value;
+    for (const char* p = value;; ++p) {
+        if (*p == ':') return false;
+        if (*p == '\\' || *p == '/' || *p == '\0') {
+            if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+            if (*p == '\0') return true;
+            component = p + 1;
+        }
+    }
+}
+
+}  // namespace installtools

@@ -1,0 +1,415 @@
+// The installer and the remover as real processes under Wine: a disc on drive
+// Q: (a folder the calling script maps there), the lane prefix's Windows
+// directory as the installation base. Paths here use the wide functions with
+// explicit code points, so that what the programs reach through code page 932
+// is checked against the names Japanese Windows has, not against itself.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+namespace {
+
+const wchar_t kDisc[] = L"Q:\\";
+// The Start Menu, Programs and Startup folders of Japanese Windows.
+const wchar_t kStartMenu[] = L"\xFF7D\xFF80\xFF70\xFF84 \xFF92\xFF86\xFF6D\xFF70";
+const wchar_t kPrograms[] = L"\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91";
+const wchar_t kStartup[] = L"\xFF7D\xFF80\xFF70\xFF84\xFF71\xFF6F\xFF8C\xFF9F";
+
+// The installer's six files, in its order; the remover also knows murrel.txt.
+const std::vector<std::wstring> kSixFiles = {
+    L"tollek\\tollek.ini",       L"tollek\\tollek.exe",   L"tollek\\xtras\\Quenlo.x32",
+    L"tollek\\xtras\\Ferrit.x32", L"tollek\\brenwick.dir", L"tollek\\Yantor.dll"};
+const wchar_t kMurrel[] = L"tollek\\murrel.txt";
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n - 1 : 0);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], n, nullptr, nullptr);
+    narrow.resize(n > 0 ? n - 1 : 0);
+    return narrow;
+}
+
+std::wstring WindowsDirectory() {
+    wchar_t buffer[MAX_PATH];
+    GetWindowsDirectoryW(buffer, MAX_PATH);
+    return buffer;
+}
+
+std::wstring Below(const std::wstring& base, const std::wstring& relative) {
+    return base + (base.back() == L'\\' ? L"" : L"\\") + relative;
+}
+
+std::wstring Installed(const std::wstring& relative) { return Below(WindowsDirectory(), relative); }
+std::wstring OnDisc(const std::wstring& relative) { return Below(kDisc, relative); }
+std::wstring StartupFolder() {
+    return Installed(std::wstring(kStartMenu) + L"\\" + kPrograms + L"\\" + kStartup);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteBytes(const std::wstring& path, const std::string& bytes, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE_MESSAGE(file != INVALID_HANDLE_VALUE, Narrow(path));
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    REQUIRE(written == bytes.size());
+    SetFileAttributesW(path.c_str(), attributes);
+}
+
+// The content of a file, or "<missing>".
+std::string ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void MakeFolders(const std::wstring& path) {
+    for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+    }
+    CreateDirectoryW(path.c_str(), nullptr);
+}
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// What a disc file holds: different for every file, with bytes that a text
+// copy would change.
+std::string DiscContent(const std::wstring& relative, const char* edition = "1") {
+    std::string bytes = "disc " + std::string(edition) + " " + Narrow(relative) + std::string("\0\r\n\x1A\xFF\x82\xA0", 8);
+    for (size_t i = 0; bytes.size() < 5000 + 3000 * relative.size(); ++i) bytes += static_cast<char>(i * 7 + relative.size());
+    return bytes;
+}
+
+// A disc with all six files, murrel.txt (which is never installed), the
+// information file and a folder to start from.
+void LayOutDisc(const char* information) {
+    RemoveTree(OnDisc(L"tollek"));
+    RemoveTree(OnDisc(L"MOVIES"));
+    MakeFolders(OnDisc(L"tollek\\xtras"));
+    MakeFolders(OnDisc(L"MOVIES\\DEEP\\ER"));
+    for (const std::wstring& relative : kSixFiles) WriteBytes(OnDisc(relative), DiscContent(relative));
+    WriteBytes(OnDisc(kMurrel), "on the disc only");
+    if (information != nullptr) WriteBytes(OnDisc(L"tollek\\ORLinfo.ini"), information);
+}
+
+void ClearInstallation() { RemoveTree(Installed(L"tollek")); }
+
+std::string Utf8Env(const char* name) {
+    const char* value = std::getenv(name);
+    REQUIRE_MESSAGE(value != nullptr, name);
+    return host::WindowsPath(value);
+}
+
+// Runs a program with the given current directory; answers its exit code.
+DWORD Run(const char* programVariable, const std::wstring& currentDirectory = kDisc) {
+    std::wstring program = Wide(Utf8Env(programVariable));
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    REQUIRE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           currentDirectory.c_str(), &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0xDEAD;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+DWORD Install(const std::wstring& currentDirectory = L"Q:\\MOVIES") { return Run("PAKSTOW", currentDirectory); }
+DWORD Remove() { return Run("PAKCLEAR"); }
+
+std::string Information(const std::string& value) { return "[install]\r\nSHOCKWAVE=" + value + "\r\n"; }
+
+BOOL CALLBACK CollectType(HMODULE, LPSTR type, LONG_PTR list) {
+    reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(reinterpret_cast<ULONG_PTR>(type));
+    return TRUE;
+}
+
+}  // namespace
+
+TEST_CASE("a Startup entry made on the Unix side under its katakana name is deleted") {
+    // The calling script made "seeded.lnk" (read-only) and "seeded-stays.lnk"
+    // in the Startup folder under UTF-8 names, and checks the outcome there too.
+    REQUIRE(Exists(Below(StartupFolder(), L"seeded.lnk")));
+    LayOutDisc(Information("seeded.lnk").c_str());
+    CHECK(Install() == 0);
+    CHECK_FALSE(Exists(Below(StartupFolder(), L"seeded.lnk")));
+    CHECK(Exists(Below(StartupFolder(), L"seeded-stays.lnk")));
+    ClearInstallation();
+}
+
+TEST_CASE("installing copies the six files from the current directory's drive") {
+    const wchar_t* starts[] = {L"Q:\\MOVIES\\DEEP\\ER", L"q:\\movies", L"Q:\\"};
+    for (const wchar_t* start : starts) {
+        CAPTURE(Narrow(start));
+        ClearInstallation();
+        LayOutDisc(Information("nothing.lnk").c_str());
+        CHECK(Install(start) == 0);
+        for (const std::wstring& relative : kSixFiles) {
+            CAPTURE(Narrow(relative));
+            CHECK(ReadBytes(Installed(relative)) == DiscContent(relative));
+        }
+        CHECK_FALSE(Exists(Installed(kMurrel)));
+        CHECK_FALSE(Exists(Installed(L"tollek\\ORLinfo.ini")));
+    }
+    ClearInstallation();
+}
+
+TEST_CASE("a second installation replaces no installed file") {
+    ClearInstallation();
+    LayOutDisc(Information("nothing.lnk").c_str());
+    REQUIRE(Install() == 0);
+    WriteBytes(Installed(L"tollek\\tollek.ini"), "[changed by the title]\r\n");
+    WriteBytes(OnDisc(L"tollek\\tollek.ini"), DiscContent(L"tollek\\tollek.ini", "2"));
+    DeleteFileW(Installed(L"tollek\\Yantor.dll").c_str());
+    CHECK(Install() == 0);
+    CHECK(ReadBytes(Installed(L"tollek\\tollek.ini")) == "[changed by the title]\r\n");
+    CHECK(ReadBytes(Installed(L"tollek\\Yantor.dll")) == DiscContent(L"tollek\\Yantor.dll"));
+    ClearInstallation();
+}
+
+TEST_CASE("files missing from the disc are skipped, the others copied") {
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> missing;
+    };
+    const Row rows[] = {
+        {"two files", {L"tollek\\tollek.exe", L"tollek\\xtras\\Ferrit.x32"}},
+        {"the whole folder", {}},  // no tollek folder and no information file
+    };
+    for (const Row& row : rows) {
+        const std::string rowName = row.name;
+        CAPTURE(rowName);
+        ClearInstallation();
+        LayOutDisc(Information("nothing.lnk").c_str());
+        std::vector<std::wstring> missing = row.missing;
+        if (missing.empty()) {
+            RemoveTree(OnDisc(L"tollek"));
+            missing = kSixFiles;
+        }
+        for (const std::wstring& relative : missing) DeleteFileW(OnDisc(relative).c_str());
+        CHECK(Install() == 0);
+        CHECK(Exists(Installed(L"tollek\\xtras")));
+        for (const std::wstring& relative : kSixFiles) {
+            CAPTURE(Narrow(relative));
+            bool gone = false;
+            for (const std::wstring& m : missing) gone = gone || m == relative;
+            CHECK(ReadBytes(Installed(relative)) == (gone ? "<missing>" : DiscContent(relative)));
+        }
+    }
+    ClearInstallation();
+}
+
+TEST_CASE("the information file names the one Startup entry that is deleted") {
+    const std::wstring startup = StartupFolder();
+    const std::wstring programs = Installed(std::wstring(kStartMenu) + L"\\" + kPrograms);
+    // A name exactly as long as fits the 260-byte path; the value names it
+    // with more after it, so only a cut path would reach it.
+    const std::string windowsAnsi = Narrow(WindowsDirectory());
+    const std::string fitting(259 - windowsAnsi.size() - 28, 'L');
+    // Entries the rows aim at, each with the value that names it.
+    const std::vector<std::wstring> entries = {L"entry.lnk", L"sub\\entry.lnk", L"..x.lnk", Wide(fitting)};
+    const std::vector<std::wstring> decoys = {Below(programs, L"decoy.txt"), Installed(L"decoy.txt"),
+                                              Installed(std::wstring(kStartMenu) + L"\\decoy.txt")};
+    struct Row {
+        const char* name;
+        const char* information;  // null: no information file
+        int deleted;              // index into entries, or -1
+    };
+    const std::string longValue = Information(fitting + "tail.lnk");
+    const Row rows[] = {
+        {"a read-only entry", "[install]\r\nSHOCKWAVE=entry.lnk\r\n", 0},
+        {"an entry in a subfolder", "[install]\r\nSHOCKWAVE=sub\\entry.lnk\r\n", 1},
+        {"a name that starts with two dots", "[install]\r\nSHOCKWAVE=..x.lnk\r\n", 2},
+        {"no information file", nullptr, -1},
+        {"the key in another section", "[setup]\r\nSHOCKWAVE=entry.lnk\r\n[install]\r\nOTHER=entry.lnk\r\n", -1},
+        {"an empty value", "[install]\r\nSHOCKWAVE=\r\n", -1},
+        {"a leading backslash", "[install]\r\nSHOCKWAVE=\\entry.lnk\r\n", -1},
+        {"a leading slash", "[install]\r\nSHOCKWAVE=/entry.lnk\r\n", -1},
+        {"an absolute path", "[install]\r\nSHOCKWAVE=C:\\windows\\decoy.txt\r\n", -1},
+        {"a colon", "[install]\r\nSHOCKWAVE=entry.lnk::$DATA\r\n", -1},
+        {"one level up", "[install]\r\nSHOCKWAVE=..\\decoy.txt\r\n", -1},
+        {"up and out with slashes", "[install]\r\nSHOCKWAVE=../../decoy.txt\r\n", -1},
+        {"down, then up past the folder", "[install]\r\nSHOCKWAVE=sub\\..\\..\\..\\..\\decoy.txt\r\n", -1},
+        {"the parent folder itself", "[install]\r\nSHOCKWAVE=..\r\n", -1},
+        {"a value too long for the path", longValue.c_str(), -1},
+    };
+    for (const Row& row : rows) {
+        const std::string rowName = row.name;
+        CAPTURE(rowName);
+        ClearInstallation();
+        MakeFolders(Below(startup, L"sub"));
+        for (const std::wstring& entry : entries) WriteBytes(Below(startup, entry), "entry", FILE_ATTRIBUTE_READONLY);
+        for (const std::wstring& decoy : decoys) WriteBytes(decoy, "decoy", FILE_ATTRIBUTE_READONLY);
+        LayOutDisc(row.information);
+
+        CHECK(Install() == 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            CAPTURE(Narrow(entries[i]));
+            CHECK(Exists(Below(startup, entries[i])) == (static_cast<int>(i) != row.deleted));
+        }
+        for (const std::wstring& decoy : decoys) {
+            CAPTURE(Narrow(decoy));
+            CHECK(Exists(decoy));
+        }
+        // The rest of the installation goes on as usual.
+        CHECK(ReadBytes(Installed(L"tollek\\Yantor.dll")) == DiscContent(L"tollek\\Yantor.dll"));
+    }
+    for (const std::wstring& entry : entries) {
+        SetFileAttributesW(Below(startup, entry).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(Below(startup, entry).c_str());
+    }
+    RemoveTree(Below(startup, L"sub"));
+    for (const std::wstring& decoy : decoys) {
+        SetFileAttributesW(decoy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(decoy.c_str());
+    }
+    ClearInstallation();
+}
+
+TEST_CASE("removing deletes the listed files and the folders left empty") {
+    struct Row {
+        const char* name;
+        bool murrel;          // murrel.txt present (read-only and hidden)
+        const wchar_t* extra;  // a file that is not in the list, or null
+        bool xtrasStays;
+        bool titleStays;
+    };
+    const Row rows[] = {
+        {"after an installation, with murrel.txt", true, nullptr, false, false},
+        {"after an installation, without murrel.txt", false, nullptr, false, false},
+        {"an extra file in the extension folder", true, L"tollek\\xtras\\Other.x32", true, true},
+        {"an extra file in the title folder", false, L"tollek\\saved.dat", false, true},
+    };
+    const std::wstring outside = Installed(L"tollek.ini");  // same name, outside the title folder
+    WriteBytes(outside, "not the title's");
+    for (const Row& row : rows) {
+        const std::string rowName = row.name;
+        CAPTURE(rowName);
+        ClearInstallation();
+        LayOutDisc(Information("nothing.lnk").c_str());
+        REQUIRE(Install() == 0);
+        if (row.murrel) WriteBytes(Installed(kMurrel), "notes", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        if (row.extra != nullptr) WriteBytes(Installed(row.extra), "not listed");
+        SetFileAttributesW(Installed(L"tollek\\tollek.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(Installed(L"tollek\\xtras\\Quenlo.x32").c_str(), FILE_ATTRIBUTE_HIDDEN);
+        SetFileAttributesW(Installed(L"tollek\\Yantor.dll").c_str(),
+                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+        CHECK(Remove() == 0);
+        for (const std::wstring& relative : kSixFiles) {
+            CAPTURE(Narrow(relative));
+            CHECK_FALSE(Exists(Installed(relative)));
+        }
+        CHECK_FALSE(Exists(Installed(kMurrel)));
+        CHECK(Exists(Installed(L"tollek\\xtras")) == row.xtrasStays);
+        CHECK(Exists(Installed(L"tollek")) == row.titleStays);
+        if (row.extra != nullptr) CHECK(ReadBytes(Installed(row.extra)) == "not listed");
+        CHECK(ReadBytes(outside) == "not the title's");
+    }
+    ClearInstallation();
+    CHECK(Remove() == 0);  // nothing left to remove
+    CHECK_FALSE(Exists(Installed(L"tollek")));
+    DeleteFileW(outside.c_str());
+}
+
+TEST_CASE("each program carries its version information and no other resource") {
+    struct Row {
+        const char* variable;
+        const wchar_t* name;
+        const wchar_t* product;
+    };
+    const Row rows[] = {
+        {"PAKSTOW", L"pakstow", L"\xFF7E\xFF6F\xFF84\xFF71\xFF6F\xFF8C\xFF9F\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91"},
+        {"PAKCLEAR", L"pakclear",
+         L"\xFF71\xFF9D\xFF7E\xFF6F\xFF84\xFF71\xFF6F\xFF8C\xFF9F\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91"},
+    };
+    for (const Row& row : rows) {
+        const std::string variable = row.variable;
+        CAPTURE(variable);
+        const std::string path = Utf8Env(row.variable);
+        DWORD ignored = 0;
+        DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+        REQUIRE(size != 0);
+        std::vector<char> info(size);
+        REQUIRE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        REQUIRE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        CHECK(fixed->dwFileVersionMS == 0x00010000u);
+        CHECK(fixed->dwFileVersionLS == 0x00000001u);
+        CHECK(fixed->dwProductVersionMS == 0x00010000u);
+        CHECK(fixed->dwProductVersionLS == 0x00000001u);
+
+        WORD* translation = nullptr;
+        REQUIRE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                               &length));
+        REQUIRE(length == 4);
+        CHECK(translation[0] == 0x0411);
+        CHECK(translation[1] == 1200);
+
+        const std::pair<const wchar_t*, std::wstring> texts[] = {
+            {L"FileDescription", row.name},
+            {L"InternalName", row.name},
+            {L"OriginalFilename", std::wstring(row.name) + L".exe"},
+            {L"ProductName", row.product},
+            {L"FileVersion", L"1, 0, 0, 1"},
+            {L"ProductVersion", L"1, 0, 0, 1"},
+        };
+        for (const auto& text : texts) {
+            CAPTURE(Narrow(text.first));
+            wchar_t* value = nullptr;
+            std::wstring key = std::wstring(L"\\StringFileInfo\\041104b0\\") + text.first;
+            REQUIRE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length));
+            CHECK(Narrow(value) == Narrow(text.second));
+        }
+
+        HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        REQUIRE(image != nullptr);
+        std::vector<ULONG_PTR> types;
+        EnumResourceTypesA(image, CollectType, reinterpret_cast<LONG_PTR>(&types));
+        FreeLibrary(image);
+        CHECK(types == std::vector<ULONG_PTR>{reinterpret_cast<ULONG_PTR>(RT_VERSION)});
+    }
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs install_tests.exe with a disc folder mapped to drive Q: of the lane's
+# prefix and a Startup folder made here under its UTF-8 name, then checks on
+# this side that the entry the installer was told to delete is gone.
+#   install_tests.sh WINE_LANE PREFIX DISC_FOLDER INSTALL_TESTS_EXE
+set -euo pipefail
+lane=$1 prefix=$2 disc=$3 driver=$4
+
+windows="$prefix/drive_c/windows"
+# Start Menu, Programs and Startup of Japanese Windows, in half-width katakana.
+start_menu=$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84 \xef\xbe\x92\xef\xbe\x86\xef\xbd\xad\xef\xbd\xb0'
+programs=$'\xef\xbe\x8c\xef\xbe\x9f\xef\xbe\x9b\xef\xbd\xb8\xef\xbe\x9e\xef\xbe\x97\xef\xbe\x91'
+startup_name=$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84\xef\xbd\xb1\xef\xbd\xaf\xef\xbe\x8c\xef\xbe\x9f'
+startup="$windows/$start_menu/$programs/$startup_name"
+drive="$prefix/dosdevices/q:"
+
+# The prefix exists once the lane's fixture has started Wine.
+[ -d "$windows" ] || { echo "no Windows directory in $prefix" >&2; exit 1; }
+
+clean() {
+  rm -f "$drive"
+  rm -rf "$disc" "${windows:?}/$start_menu" "$windows/tollek"
+}
+clean
+trap clean EXIT
+mkdir -p "$disc" "$startup"
+ln -s "$disc" "$drive"
+echo entry > "$startup/seeded.lnk"
+chmod a-w "$startup/seeded.lnk"
+echo entry > "$startup/seeded-stays.lnk"
+
+"$lane" run "$driver"
+
+status=0
+if [ -e "$startup/seeded.lnk" ]; then
+  echo "FAILED: $startup/seeded.lnk is still there" >&2
+  status=1
+fi
+if [ ! -e "$startup/seeded-stays.lnk" ]; then
+  echo "FAILED: $startup/seeded-stays.lnk was deleted too" >&2
+  status=1
+fi
+exit $status
