@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# A tour of the shipped files in a throwaway Windows (a Wine prefix of its own):
+# install the title from a disc on drive Q:, call the extension's methods the
+# way the title's scripts do, then remove the title again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+LANES="i686 x64" bash scripts/build.sh >/dev/null
+dist=$root/dist
+tools=$root/build/i686/tools
+
+work=$(mktemp -d /tmp/widget-demo.XXXXXX)
+export WIDGET_LANE=i686 WINEPREFIX=$work/prefix
+lane() { "$root/cmake/wine-lane.sh" "$@"; }
+cleanup() {
+  lane stop >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+n=0
+step() { n=$((n + 1)); printf '\n== %d. %s\n' "$n" "$*"; }
+show() { printf '   $ %s\n' "$*"; }
+xtra() {
+  show "xtrarun WIDGET.x32 $*"
+  lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" "$@" 2>&1 | sed 's/^/     /' || true
+}
+
+step "A throwaway Windows in $WINEPREFIX (first start takes a while)"
+lane start
+windows=$WINEPREFIX/drive_c/windows
+
+step "A title disc on drive Q:"
+disc=$work/disc
+mkdir -p "$disc/tollek/xtras" "$disc/MOVIES"
+for f in tollek/tollek.ini tollek/tollek.exe tollek/xtras/Quenlo.x32 tollek/xtras/Ferrit.x32 \
+         tollek/brenwick.dir tollek/Yantor.dll; do
+  echo "contents of $f" > "$disc/$f"
+done
+# The information file names an old Startup entry for the installer to remove.
+printf '[install]\r\nSHOCKWAVE=oldtitle.lnk\r\n' > "$disc/tollek/ORLinfo.ini"
+ln -s "$disc" "$WINEPREFIX/dosdevices/q:"
+startup=$windows/$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84 \xef\xbe\x92\xef\xbe\x86\xef\xbd\xad\xef\xbd\xb0'
+startup=$startup/$'\xef\xbe\x8c\xef\xbe\x9f\xef\xbe\x9b\xef\xbd\xb8\xef\xbe\x9e\xef\xbe\x97\xef\xbe\x91'
+startup=$startup/$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84\xef\xbd\xb1\xef\xbd\xaf\xef\xbe\x8c\xef\xbe\x9f'
+mkdir -p "$startup"
+echo "old entry" > "$startup/oldtitle.lnk"
+(cd "$disc" && find . -type f | sort | sed 's/^/   /')
+
+step "Install: pakstow.exe, started in Q:\\MOVIES"
+(cd "$disc/MOVIES" && lane run "$dist/pakstow.exe")
+echo "   exit code $?"
+echo "   installed below C:\\windows:"
+(cd "$windows" && find tollek | sort | sed 's/^/     /')
+if [ -e "$startup/oldtitle.lnk" ]; then echo "   Startup entry still there"; else echo "   Startup entry oldtitle.lnk removed"; fi
+
+step "The method table the extension registers"
+show "xtrarun WIDGET.x32 --table"
+lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --table | sed 's/^/     /'
+
+step "Windows version"
+xtra GetOSVersion
+xtra CheckOSWinNT
+
+step "Display mode"
+xtra GetDisplaySettings
+mode=$(lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" GetDisplaySettings | tr -d '"\r')
+xtra CheckDisplaySettings ${mode//,/ }
+xtra CheckDisplaySettings 12345 678 9
+
+step "Cursor"
+xtra SetCursorPos 10 20
+xtra ClipCursor 0 0 640 480
+xtra ClipCursor 0 0 0 0
+
+step "Files"
+xtra CheckFile 'C:\windows\tollek\tollek.ini'
+xtra CopyFile 'C:\windows\tollek\tollek.ini' 'C:\windows\tollek\copy.ini'
+xtra CopyFile 'C:\windows\tollek\tollek.ini' 'C:\windows\tollek\copy.ini'
+xtra DeleteFile 'C:\windows\tollek\copy.ini'
+xtra CheckFile 'C:\windows\tollek\copy.ini'
+
+step "Media player versions (a 32-bit player with version 2.1.2.59; no 16-bit one)"
+player=$root/build/i686/tests/fixtures/player-2.1.2.59.exe
+[ -f "$player" ] && cp "$player" "$windows/play32.exe"
+xtra GetQTW32Version
+xtra GetQTW16Version
+rm -f "$windows/play32.exe"
+
+step "Stage window and timers, with a stand-in host window open"
+xtra GetStageWindowHandle
+lane run "$tools/stagehost.exe" 8 | sed 's/^/   stagehost: /' &
+host_pid=$!
+sleep 3
+xtra GetStageWindowHandle
+xtra SetTimer 7 250
+sleep 2
+xtra KillTimer 7
+xtra KillTimer 7
+wait "$host_pid" || true
+
+step "Remove: pakclear.exe"
+lane run "$dist/pakclear.exe"
+echo "   exit code $?"
+if [ -e "$windows/tollek" ]; then
+  echo "   left behind:"; (cd "$windows" && find tollek | sed 's/^/     /')
+else
+  echo "   nothing left: C:\\windows\\tollek is gone"
+fi
+printf '\nDone.\n'
