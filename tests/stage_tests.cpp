@@ -236,16 +236,17 @@ TEST_CASE("a timer on the stage delivers its messages to the stage window, and s
     ScriptSession::Answer set = session.Call(kSetTimer, {ScriptSession::Int(7), ScriptSession::Int(1)});
     CHECK(set.integer == 1);
 
-    // Wait for the timer's message, however long that takes; no timing is asserted.
-    MSG msg = {};
+    // Wait for the timer's message to reach the stage window, however long
+    // that takes; no timing is asserted.
     bool arrived = false;
     for (int wait = 0; wait < 100 && !arrived; ++wait) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        while (!arrived && PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) arrived = true;
+        MSG msg;
+        while (!arrived && PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            arrived = msg.hwnd == stage && msg.wParam == 7;
+        }
     }
-    REQUIRE(arrived);
-    CHECK(msg.hwnd == stage);
-    CHECK(msg.wParam == 7);
+    CHECK(arrived);
 
     struct Kill {
         int32_t id;

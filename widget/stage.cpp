@@ -9,6 +9,8 @@ namespace {
 // Ancestors whose following siblings are still due, kept in a local segment.
 constexpr int kPendingSegment = 64;
 
+const char kStageTitle[] = "Stage";
+
 // Holds at most one title buffer, and gives it back before the caller moves on.
 bool TitleIsStage(HWND window) {
     int length = GetWindowTextLengthA(window);
@@ -19,10 +21,9 @@ bool TitleIsStage(HWND window) {
     bool match = false;
     if (GetWindowTextA(window, title, length + 1) != 0) {
         // Stops at the first difference, so never reads past the title's zero.
-        static const char kStage[] = "Stage";
-        int k = 0;
-        while (k < 6 && title[k] == kStage[k]) ++k;
-        match = (k == 6);
+        size_t k = 0;
+        while (k < sizeof kStageTitle && title[k] == kStageTitle[k]) ++k;
+        match = (k == sizeof kStageTitle);
     }
     HeapFree(heap, 0, title);
     return match;
