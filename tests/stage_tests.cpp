@@ -75,9 +75,7 @@ public:
             }
             REQUIRE(window != nullptr);
             windows_.push_back(window);
-            HWND after = HWND_BOTTOM;
-            if (node.parent == kAbove) after = HWND_TOP;
-            if (node.parent == kHostMain) after = HWND_TOP;
+            HWND after = node.parent == kHostMain ? HWND_TOP : HWND_BOTTOM;
             SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         // Windows above the host go on top of it once it is placed.
