@@ -82,7 +82,7 @@ xtra DeleteFile 'C:\windows\tollek\copy.ini'
 xtra CheckFile 'C:\windows\tollek\copy.ini'
 
 step "Media player versions (a 32-bit player with version 2.1.2.59; no 16-bit one)"
-player=$root/build/i686/tests/fixtures/player-2.1.2.59.exe
+player=$root/build/i686/tests/players/version.exe
 [ -f "$player" ] && cp "$player" "$windows/play32.exe"
 xtra GetQTW32Version
 xtra GetQTW16Version

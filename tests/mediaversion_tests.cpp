@@ -1,0 +1,236 @@
+// The player version probes, on small programs with chosen version resources
+// placed in the prefix's Windows folder.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "iat.h"
+#include "standin.h"
+
+using namespace host;
+
+namespace {
+
+constexpr uint32_t kGetQTW32Version = 7;
+constexpr uint32_t kGetQTW16Version = 8;
+
+// The module, loaded once; a test that cannot load it stops before calling into it.
+Module& TheModule() {
+    static Module module(ModulePath());
+    REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath());
+    return module;
+}
+
+std::string WindowsDirectory() {
+    char directory[MAX_PATH] = {};
+    GetWindowsDirectoryA(directory, MAX_PATH);
+    return directory;
+}
+
+// What may lie in the Windows folder under a player's name.
+enum class Player { Missing, Version, OtherTranslation, NoVersion, LongVersion, Folder };
+
+const char* FixtureName(Player player) {
+    switch (player) {
+        case Player::Version: return "version.exe";
+        case Player::OtherTranslation: return "othertranslation.exe";
+        case Player::NoVersion: return "noversion.exe";
+        case Player::LongVersion: return "longversion.exe";
+        default: return nullptr;
+    }
+}
+
+// Puts a player in the Windows folder for the life of the object.
+class Placed {
+public:
+    Placed(const char* name, Player player) : path_(WindowsDirectory() + "\\" + name) {
+        Remove();
+        if (player == Player::Folder) {
+            REQUIRE(CreateDirectoryA(path_.c_str(), nullptr));
+        } else if (player != Player::Missing) {
+            const char* fixtures = std::getenv("PLAYER_FIXTURES");
+            REQUIRE(fixtures != nullptr);
+            const std::string source = WindowsPath(fixtures) + "\\" + FixtureName(player);
+            REQUIRE_MESSAGE(CopyFileA(source.c_str(), path_.c_str(), FALSE), "cannot copy " << source);
+        }
+    }
+    ~Placed() { Remove(); }
+    Placed(const Placed&) = delete;
+    Placed& operator=(const Placed&) = delete;
+
+private:
+    void Remove() {
+        SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path_.c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    std::string path_;
+};
+
+// The long fixture's FileVersion text: this unit fifteen times.
+std::string LongVersionText() {
+    std::string text;
+    for (int k = 0; k < 15; ++k) text += "0.1.2.3.4.5.6.7.8.9, ";
+    return text;
+}
+
+std::string Commas(std::string text) {
+    for (char& c : text) {
+        if (c == '.') c = ',';
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- injections
+
+struct HeapLog {
+    bool refuse = false;
+    int calls = 0;
+    std::vector<DWORD> flags;
+    std::vector<HANDLE> heaps;
+    std::set<void*> live;
+    int frees = 0;
+    int badFrees = 0;
+};
+HeapLog g_heap;
+
+LPVOID WINAPI LogHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
+    ++g_heap.calls;
+    g_heap.flags.push_back(flags);
+    g_heap.heaps.push_back(heap);
+    if (g_heap.refuse) return nullptr;
+    void* block = HeapAlloc(heap, flags, size);
+    g_heap.live.insert(block);
+    return block;
+}
+BOOL WINAPI LogHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
+    ++g_heap.frees;
+    if (g_heap.live.erase(block) == 0) ++g_heap.badFrees;
+    return HeapFree(heap, flags, block);
+}
+
+// Fills in the real directory but reports the chosen length.
+UINT g_directoryResult = 0;
+UINT WINAPI ReportDirectoryLength(LPSTR buffer, UINT size) {
+    GetWindowsDirectoryA(buffer, size);
+    return g_directoryResult;
+}
+
+struct Probe {
+    std::string answer32;
+    std::string answer16;
+};
+
+// Both methods, with every block the module takes from the heap accounted for.
+Probe RunBoth() {
+    ScriptSession session(TheModule());
+    Probe probe;
+    for (uint32_t selector : {kGetQTW32Version, kGetQTW16Version}) {
+        ScriptSession::Answer answer = session.Call(selector);
+        CHECK(answer.status == 0);
+        CHECK(answer.isText);
+        (selector == kGetQTW32Version ? probe.answer32 : probe.answer16) = answer.text;
+    }
+    return probe;
+}
+
+struct HeapPatches {
+    ImportPatch alloc{TheModule().Handle(), "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(LogHeapAlloc)};
+    ImportPatch free{TheModule().Handle(), "kernel32.dll", "HeapFree", reinterpret_cast<void*>(LogHeapFree)};
+    HeapPatches() {
+        g_heap = HeapLog();
+        REQUIRE(alloc.Applied());
+        REQUIRE(free.Applied());
+    }
+};
+
+}  // namespace
+
+TEST_CASE("each probe answers its own player's FileVersion with commas, or empty text") {
+    struct Case {
+        std::string name;
+        Player play32;
+        Player player16;
+        std::string answer32;
+        std::string answer16;
+    };
+    const Case cases[] = {
+        {"neither player", Player::Missing, Player::Missing, "", ""},
+        {"the 32-bit player only", Player::Version, Player::Missing, "2,1,2,59", ""},
+        {"the 16-bit player only", Player::Missing, Player::Version, "", "2,1,2,59"},
+        {"a version under another translation only", Player::OtherTranslation, Player::Version, "", "2,1,2,59"},
+        {"no version resource", Player::NoVersion, Player::Missing, "", ""},
+        {"folders named like the players", Player::Folder, Player::Folder, "", ""},
+        // Cut to the 128-byte answer; commas and blanks stay as they are.
+        {"a FileVersion text longer than the answer", Player::LongVersion, Player::Missing,
+         Commas(LongVersionText().substr(0, 127)), ""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Placed play32("play32.exe", c.play32);
+        Placed player16("Player.exe", c.player16);
+        HeapPatches patches;
+
+        Probe probe = RunBoth();
+        CHECK(probe.answer32 == c.answer32);
+        CHECK(probe.answer16 == c.answer16);
+
+        // One zero-filled block from the process heap per player that exists, each given back.
+        const int present = (c.play32 != Player::Missing) + (c.player16 != Player::Missing);
+        CHECK(g_heap.calls == present);
+        CHECK(g_heap.frees == present);
+        CHECK(g_heap.live.empty());
+        CHECK(g_heap.badFrees == 0);
+        for (size_t k = 0; k < g_heap.flags.size(); ++k) {
+            CHECK((g_heap.flags[k] & HEAP_ZERO_MEMORY) != 0);
+            CHECK(g_heap.heaps[k] == GetProcessHeap());
+        }
+    }
+}
+
+TEST_CASE("a heap that gives no block answers empty text and frees nothing") {
+    Placed play32("play32.exe", Player::Version);
+    Placed player16("Player.exe", Player::Version);
+    HeapPatches patches;
+    g_heap.refuse = true;
+    Probe probe = RunBoth();
+    CHECK(probe.answer32 == "");
+    CHECK(probe.answer16 == "");
+    CHECK(g_heap.calls == 2);
+    CHECK(g_heap.frees == 0);
+}
+
+TEST_CASE("a Windows folder that cannot be had in full answers empty text") {
+    Placed play32("play32.exe", Player::Version);
+    Placed player16("Player.exe", Player::Version);
+    const UINT real = static_cast<UINT>(WindowsDirectory().size());
+    struct Case {
+        std::string name;
+        UINT length;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"fetched", real, "2,1,2,59"},
+        {"not fetched", 0, ""},
+        {"the buffer's own size", MAX_PATH, ""},
+        {"too long by one", MAX_PATH + 1, ""},
+        {"far too long", 4 * MAX_PATH, ""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        HeapPatches patches;
+        ImportPatch directory(TheModule().Handle(), "kernel32.dll", "GetWindowsDirectoryA",
+                              reinterpret_cast<void*>(ReportDirectoryLength));
+        REQUIRE(directory.Applied());
+        g_directoryResult = c.length;
+        Probe probe = RunBoth();
+        CHECK(probe.answer32 == c.answer);
+        CHECK(probe.answer16 == c.answer);
+        CHECK(g_heap.live.empty());
+    }
+}

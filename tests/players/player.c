@@ -1,0 +1,4 @@
+/* Stands in for a media player program: only its version resource is read. */
+int main(void) {
+    return 0;
+}

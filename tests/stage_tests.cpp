@@ -1,0 +1,422 @@
+// The stage window lookup and the window timers, on real windows: the tests
+// play the host and make its main window and window tree themselves.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "iat.h"
+#include "standin.h"
+
+using namespace host;
+
+namespace {
+
+constexpr uint32_t kGetStageWindowHandle = 13;
+constexpr uint32_t kSetTimer = 14;
+constexpr uint32_t kKillTimer = 15;
+constexpr uint32_t kWaitTimer = 16;
+
+const char kHostClass[] = "ASIMainWndClass";
+const char kOtherClass[] = "WidgetTestOther";
+
+// The module, loaded once; a test that cannot load it stops before calling into it.
+Module& TheModule() {
+    static Module module(ModulePath());
+    REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath());
+    return module;
+}
+
+struct Session : ScriptSession {
+    Session() : ScriptSession(TheModule()) {}
+};
+
+void RegisterClasses() {
+    static bool registered = false;
+    if (registered) return;
+    for (const char* name : {kHostClass, kOtherClass}) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = name;
+        REQUIRE(RegisterClassA(&wc) != 0);
+    }
+    registered = true;
+}
+
+// Where a node of a window tree goes: under an earlier node, or at the top level.
+constexpr int kHostMain = -1;  // the host's main window ("ASIMainWndClass")
+constexpr int kBelow = -2;     // another program's window, below the host in Z order
+constexpr int kAbove = -3;     // another program's window, above the host
+
+struct Node {
+    int parent;  // index of an earlier node, or one of the above
+    const char* title;
+};
+
+// A window tree for one case. Siblings lie in the order given, the first at
+// the top of the Z order. Destroyed with the fixture.
+class Windows {
+public:
+    explicit Windows(const std::vector<Node>& nodes) {
+        RegisterClasses();
+        for (const Node& node : nodes) {
+            HWND window = nullptr;
+            if (node.parent >= 0) {
+                window = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kOtherClass, node.title, WS_CHILD, 0, 0, 10, 10,
+                                         windows_[node.parent], nullptr, nullptr, nullptr);
+            } else {
+                window = CreateWindowExA(0, node.parent == kHostMain ? kHostClass : kOtherClass, node.title,
+                                         WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+                topLevel_.push_back(window);
+            }
+            REQUIRE(window != nullptr);
+            windows_.push_back(window);
+            HWND after = node.parent == kHostMain ? HWND_TOP : HWND_BOTTOM;
+            SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        // Windows above the host go on top of it once it is placed.
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            if (nodes[k].parent == kAbove) {
+                SetWindowPos(windows_[k], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            }
+        }
+    }
+    ~Windows() {
+        for (auto it = topLevel_.rbegin(); it != topLevel_.rend(); ++it) DestroyWindow(*it);
+    }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    HWND operator[](int k) const { return windows_.at(k); }
+    size_t size() const { return windows_.size(); }
+
+private:
+    std::vector<HWND> windows_;
+    std::vector<HWND> topLevel_;
+};
+
+// What GetStageWindowHandle answers for a window: the handle as a signed decimal.
+std::string HandleText(HWND window) {
+    return std::to_string(static_cast<long>(reinterpret_cast<intptr_t>(window)));
+}
+
+void DrainMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// ---------------------------------------------------------------- injections
+
+struct TimerCall {
+    HWND window;
+    UINT_PTR id;
+    UINT interval;
+    TIMERPROC procedure;
+};
+std::vector<TimerCall> g_setTimers;
+std::vector<TimerCall> g_killTimers;
+UINT_PTR g_setTimerResult = 1;
+
+UINT_PTR WINAPI RecordSetTimer(HWND window, UINT_PTR id, UINT interval, TIMERPROC procedure) {
+    g_setTimers.push_back({window, id, interval, procedure});
+    return g_setTimerResult;
+}
+BOOL WINAPI RecordKillTimer(HWND window, UINT_PTR id) {
+    g_killTimers.push_back({window, id, 0, nullptr});
+    return TRUE;
+}
+
+// Title buffers the walk takes and gives back.
+struct HeapLog {
+    int calls = 0;
+    int refuseFrom = 0;  // refuse this call (1-based) and every later one; 0 refuses none
+    int refuseOnly = 0;  // refuse only this call
+    std::vector<SIZE_T> sizes;
+    std::set<void*> live;
+    size_t mostLive = 0;
+    int frees = 0;
+    int badFrees = 0;
+};
+HeapLog g_heap;
+
+LPVOID WINAPI LogHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
+    ++g_heap.calls;
+    g_heap.sizes.push_back(size);
+    if ((g_heap.refuseFrom != 0 && g_heap.calls >= g_heap.refuseFrom) || g_heap.calls == g_heap.refuseOnly) {
+        return nullptr;
+    }
+    void* block = HeapAlloc(heap, flags, size);
+    g_heap.live.insert(block);
+    if (g_heap.live.size() > g_heap.mostLive) g_heap.mostLive = g_heap.live.size();
+    return block;
+}
+BOOL WINAPI LogHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
+    ++g_heap.frees;
+    if (g_heap.live.erase(block) == 0) ++g_heap.badFrees;
+    return HeapFree(heap, flags, block);
+}
+
+// The stack reach of the walk, sampled at every title it asks for.
+uintptr_t g_stackHigh = 0;
+uintptr_t g_stackLow = 0;
+int WINAPI SampleTitleLength(HWND window) {
+    volatile char marker = 0;
+    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+    if (g_stackHigh == 0 || here > g_stackHigh) g_stackHigh = here;
+    if (g_stackLow == 0 || here < g_stackLow) g_stackLow = here;
+    return GetWindowTextLengthA(window);
+}
+
+struct HeapPatches {
+    ImportPatch alloc{TheModule().Handle(), "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(LogHeapAlloc)};
+    ImportPatch free{TheModule().Handle(), "kernel32.dll", "HeapFree", reinterpret_cast<void*>(LogHeapFree)};
+    HeapPatches() {
+        g_heap = HeapLog();
+        REQUIRE(alloc.Applied());
+        REQUIRE(free.Applied());
+    }
+};
+
+}  // namespace
+
+TEST_CASE("the stage is the first window titled exactly \"Stage\" in pre-order from the host's main window") {
+    struct Case {
+        std::string name;
+        std::vector<Node> nodes;
+        int expected;  // node index, or -1 for none
+    };
+    std::vector<Case> cases = {
+        {"no host main window", {{kBelow, "Stage"}}, -1},
+        {"the main window itself", {{kHostMain, "Stage"}, {0, "Stage"}}, 0},
+        {"a parent before its child", {{kHostMain, "Director"}, {0, "Stage"}, {1, "Stage"}}, 1},
+        {"an earlier child's subtree before a later child, through windows without titles",
+         {{kHostMain, ""}, {0, ""}, {1, ""}, {2, "Stage"}, {0, "Stage"}},
+         3},
+        {"another program's window below the host",
+         {{kHostMain, "Director"}, {0, "stage"}, {kBelow, "Other"}, {2, "Stage"}},
+         3},
+        {"another program's window above the host is not reached",
+         {{kAbove, "Other"}, {0, "Stage"}, {kHostMain, "Director"}, {2, "Stag"}},
+         -1},
+    };
+    // Only the whole title, in this case, matches.
+    for (const char* title : {"Stage", "stage", "STAGE", "Stage1", "Stage ", " Stage", "Stag", "StageStage"}) {
+        cases.push_back({std::string("a child titled \"") + title + "\"",
+                         {{kHostMain, "Director"}, {0, title}},
+                         std::string(title) == "Stage" ? 1 : -1});
+    }
+
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Windows windows(c.nodes);
+        Session session;
+        const std::string expected = c.expected < 0 ? "" : HandleText(windows[c.expected]);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            ScriptSession::Answer answer = session.Call(kGetStageWindowHandle);
+            CHECK(answer.status == 0);
+            CHECK(answer.isText);
+            CHECK(answer.text == expected);
+        }
+    }
+}
+
+TEST_CASE("a timer on the stage delivers its messages to the stage window, and stops once") {
+    Windows windows({{kHostMain, "Director"}, {0, "Stage"}});
+    const HWND stage = windows[1];
+    Session session;
+    DrainMessages();
+
+    ScriptSession::Answer set = session.Call(kSetTimer, {ScriptSession::Int(7), ScriptSession::Int(1)});
+    CHECK(set.integer == 1);
+
+    // Wait for the timer's message to reach the stage window, however long
+    // that takes; no timing is asserted.
+    bool arrived = false;
+    for (int wait = 0; wait < 100 && !arrived; ++wait) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (!arrived && PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            arrived = msg.hwnd == stage && msg.wParam == 7;
+        }
+    }
+    CHECK(arrived);
+
+    struct Kill {
+        int32_t id;
+        int32_t answer;
+    };
+    const Kill kills[] = {{7, 1}, {7, 0}, {99, 0}};
+    for (const Kill& k : kills) {
+        CAPTURE(k.id);
+        CHECK(session.Call(kKillTimer, {ScriptSession::Int(k.id)}).integer == k.answer);
+    }
+    DrainMessages();
+}
+
+TEST_CASE("SetTimer passes the id unchanged and the low 16 bits of ticks as milliseconds") {
+    Windows windows({{kHostMain, "Director"}, {0, "Stage"}});
+    const HWND stage = windows[1];
+    ImportPatch patch(TheModule().Handle(), "user32.dll", "SetTimer", reinterpret_cast<void*>(RecordSetTimer));
+    REQUIRE(patch.Applied());
+
+    struct Case {
+        int32_t id;
+        int32_t ticks;
+        UINT_PTR platformResult;
+        UINT interval;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {7, 10, 1, 10, 1},          {7, 65535, 1, 65535, 1},     {7, 65536, 1, 0, 1}, {7, 65537, 1, 1, 1},
+        {7, -1, 1, 65535, 1},       {-5, 0x12345, 1, 0x2345, 1}, {0, 0, 7, 0, 1},     {7, 10, 0, 10, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.id);
+        CAPTURE(c.ticks);
+        Session session;
+        g_setTimers.clear();
+        g_setTimerResult = c.platformResult;
+        ScriptSession::Answer answer = session.Call(kSetTimer, {ScriptSession::Int(c.id), ScriptSession::Int(c.ticks)});
+        CHECK(answer.integer == c.answer);
+        CHECK_FALSE(answer.isText);
+        REQUIRE(g_setTimers.size() == 1);
+        CHECK(g_setTimers[0].window == stage);
+        CHECK(static_cast<uint32_t>(g_setTimers[0].id) == static_cast<uint32_t>(c.id));
+        CHECK(g_setTimers[0].interval == c.interval);
+        CHECK((g_setTimers[0].procedure == nullptr));
+
+        // id, then ticks, each read completely, and one result last.
+        const std::vector<ValueOp> read = {ValueOp::Acquire, ValueOp::GetInteger, ValueOp::Release};
+        std::vector<ValueOp> expected = read;
+        expected.insert(expected.end(), read.begin(), read.end());
+        expected.push_back(ValueOp::SetInteger);
+        std::vector<ValueOp> ops;
+        std::vector<uint32_t> slots;
+        for (const ValueEvent& e : session.values().events) {
+            ops.push_back(e.op);
+            slots.push_back(e.slot);
+        }
+        CHECK(ops == expected);
+        if (slots.size() == 7) CHECK(slots[0] < slots[3]);
+    }
+}
+
+TEST_CASE("without a stage the timer methods answer 0 and leave the timers alone") {
+    struct Case {
+        std::string name;
+        std::vector<Node> nodes;
+    };
+    const Case cases[] = {
+        {"no host main window", {{kBelow, "Stage"}}},
+        {"a host main window without a stage", {{kHostMain, "Director"}, {0, "Stag"}}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Windows windows(c.nodes);
+        ImportPatch set(TheModule().Handle(), "user32.dll", "SetTimer", reinterpret_cast<void*>(RecordSetTimer));
+        ImportPatch kill(TheModule().Handle(), "user32.dll", "KillTimer", reinterpret_cast<void*>(RecordKillTimer));
+        REQUIRE(set.Applied());
+        REQUIRE(kill.Applied());
+        g_setTimers.clear();
+        g_killTimers.clear();
+        g_setTimerResult = 1;
+        Session session;
+        CHECK(session.Call(kSetTimer, {ScriptSession::Int(1), ScriptSession::Int(10)}).integer == 0);
+        CHECK(session.Call(kKillTimer, {ScriptSession::Int(1)}).integer == 0);
+        CHECK(g_setTimers.empty());
+        CHECK(g_killTimers.empty());
+    }
+}
+
+TEST_CASE("WaitTimer returns 1 once a message is waiting, and leaves the message for the host") {
+    Session session;
+    DrainMessages();
+    REQUIRE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 5, 0, 0));
+    ScriptSession::Answer answer = session.Call(kWaitTimer);
+    CHECK(answer.integer == 1);
+    CHECK_FALSE(answer.isText);
+    MSG msg;
+    CHECK(PeekMessageA(&msg, nullptr, WM_APP + 5, WM_APP + 5, PM_REMOVE));
+}
+
+TEST_CASE("a title buffer that cannot be had makes its window not match, and the walk goes on") {
+    struct Case {
+        std::string name;
+        int refuseOnly;
+        int refuseFrom;
+        int expected;
+        int frees;
+    };
+    // Titles "Director", "Stage", "Stage": buffers of 9, 6 and 6 bytes.
+    const Case cases[] = {
+        {"every buffer given", 0, 0, 1, 2},
+        {"the first stage's buffer refused", 2, 0, 2, 2},
+        {"every buffer refused", 0, 1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Windows windows({{kHostMain, "Director"}, {0, "Stage"}, {1, "Stage"}});
+        HeapPatches patches;
+        g_heap.refuseOnly = c.refuseOnly;
+        g_heap.refuseFrom = c.refuseFrom;
+        Session session;
+        ScriptSession::Answer answer = session.Call(kGetStageWindowHandle);
+        CHECK(answer.text == (c.expected < 0 ? std::string() : HandleText(windows[c.expected])));
+        // Our three windows come first; a walk that finds nothing goes on below the host.
+        const std::vector<SIZE_T> sizes = {9, 6, 6};
+        const size_t ours = c.expected < 0 ? 3 : static_cast<size_t>(c.expected) + 1;
+        REQUIRE(g_heap.sizes.size() >= ours);
+        CHECK(std::vector<SIZE_T>(g_heap.sizes.begin(), g_heap.sizes.begin() + ours) ==
+              std::vector<SIZE_T>(sizes.begin(), sizes.begin() + ours));
+        CHECK(g_heap.frees == c.frees);
+        CHECK(g_heap.live.empty());
+        CHECK(g_heap.badFrees == 0);
+        CHECK(g_heap.mostLive <= 1);
+    }
+}
+
+TEST_CASE("over a tree of 1000+ windows the walk finds the stage with one buffer and little stack") {
+    // The host's main window; a chain of windows nested kDepth deep, each
+    // holding two leaves before the next link; the stage under the last link;
+    // and a later "Stage" that pre-order must not reach first.
+    constexpr int kDepth = 400;
+    // Link k is made, then its two leaves, then link k + 1 under it: creation
+    // order is sibling order, so it is also the pre-order.
+    std::vector<Node> tree = {{kHostMain, "Director"}};
+    int parent = 0;
+    for (int level = 0; level < kDepth; ++level) {
+        tree.push_back({parent, "link"});
+        parent = static_cast<int>(tree.size()) - 1;
+        tree.push_back({parent, "leaf"});
+        tree.push_back({parent, "leaf"});
+    }
+    tree.push_back({parent, "Stage"});
+    const int stageNode = static_cast<int>(tree.size()) - 1;
+    tree.push_back({0, "Stage"});
+    REQUIRE(tree.size() > 1000);
+
+    Windows windows(tree);
+    HeapPatches patches;
+    ImportPatch sample(TheModule().Handle(), "user32.dll", "GetWindowTextLengthA",
+                       reinterpret_cast<void*>(SampleTitleLength));
+    REQUIRE(sample.Applied());
+    g_stackHigh = g_stackLow = 0;
+
+    Session session;
+    ScriptSession::Answer answer = session.Call(kGetStageWindowHandle);
+    CHECK(answer.text == HandleText(windows[stageNode]));
+
+    // Every window up to the stage tested once, in pre-order, one buffer at a time.
+    CHECK(g_heap.calls == stageNode + 1);
+    CHECK(g_heap.frees == g_heap.calls);
+    CHECK(g_heap.mostLive == 1);
+    CHECK(g_heap.live.empty());
+    // One frame per window passed would take tens of kilobytes here.
+    MESSAGE("stack reach of the walk over " << stageNode + 1 << " windows: " << (g_stackHigh - g_stackLow) << " bytes");
+    CHECK(g_stackHigh - g_stackLow < 16 * 1024);
+}
