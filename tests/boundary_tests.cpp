@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "module_under_test.h"
 #include "standin.h"
 
 using namespace host;
@@ -17,17 +18,6 @@ constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
 constexpr Status kNoInterface = static_cast<Status>(0x80040004u);
 constexpr Status kNoClass = static_cast<Status>(0x80040005u);
 const GUID kUnknownId = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
-
-Module& TheModule() {
-    static Module module(ModulePath());
-    return module;
-}
-
-struct Fixture {
-    Module& module = TheModule();
-    Host host{module};
-    Fixture() { REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath()); }
-};
 
 bool Same(const GUID& a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "iat.h"
+#include "heaplog.h"
+#include "module_under_test.h"
 #include "standin.h"
 
 using namespace host;
@@ -18,13 +20,6 @@ namespace {
 
 constexpr uint32_t kGetQTW32Version = 7;
 constexpr uint32_t kGetQTW16Version = 8;
-
-// The module, loaded once; a test that cannot load it stops before calling into it.
-Module& TheModule() {
-    static Module module(ModulePath());
-    REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath());
-    return module;
-}
 
 std::string WindowsDirectory() {
     char directory[MAX_PATH] = {};
@@ -88,32 +83,6 @@ std::string Commas(std::string text) {
 
 // ---------------------------------------------------------------- injections
 
-struct HeapLog {
-    bool refuse = false;
-    int calls = 0;
-    std::vector<DWORD> flags;
-    std::vector<HANDLE> heaps;
-    std::set<void*> live;
-    int frees = 0;
-    int badFrees = 0;
-};
-HeapLog g_heap;
-
-LPVOID WINAPI LogHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
-    ++g_heap.calls;
-    g_heap.flags.push_back(flags);
-    g_heap.heaps.push_back(heap);
-    if (g_heap.refuse) return nullptr;
-    void* block = HeapAlloc(heap, flags, size);
-    g_heap.live.insert(block);
-    return block;
-}
-BOOL WINAPI LogHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
-    ++g_heap.frees;
-    if (g_heap.live.erase(block) == 0) ++g_heap.badFrees;
-    return HeapFree(heap, flags, block);
-}
-
 // Fills in the real directory but reports the chosen length.
 UINT g_directoryResult = 0;
 UINT WINAPI ReportDirectoryLength(LPSTR buffer, UINT size) {
@@ -138,16 +107,6 @@ Probe RunBoth() {
     }
     return probe;
 }
-
-struct HeapPatches {
-    ImportPatch alloc{TheModule().Handle(), "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(LogHeapAlloc)};
-    ImportPatch free{TheModule().Handle(), "kernel32.dll", "HeapFree", reinterpret_cast<void*>(LogHeapFree)};
-    HeapPatches() {
-        g_heap = HeapLog();
-        REQUIRE(alloc.Applied());
-        REQUIRE(free.Applied());
-    }
-};
 
 }  // namespace
 
@@ -174,7 +133,8 @@ TEST_CASE("each probe answers its own player's FileVersion with commas, or empty
         CAPTURE(c.name);
         Placed play32("play32.exe", c.play32);
         Placed player16("Player.exe", c.player16);
-        HeapPatches patches;
+        HeapPatches patches(TheModule().Handle());
+        REQUIRE(patches.Applied());
 
         Probe probe = RunBoth();
         CHECK(probe.answer32 == c.answer32);
@@ -196,8 +156,9 @@ TEST_CASE("each probe answers its own player's FileVersion with commas, or empty
 TEST_CASE("a heap that gives no block answers empty text and frees nothing") {
     Placed play32("play32.exe", Player::Version);
     Placed player16("Player.exe", Player::Version);
-    HeapPatches patches;
-    g_heap.refuse = true;
+    HeapPatches patches(TheModule().Handle());
+        REQUIRE(patches.Applied());
+    g_heap.refuseFrom = 1;
     Probe probe = RunBoth();
     CHECK(probe.answer32 == "");
     CHECK(probe.answer16 == "");
@@ -223,7 +184,8 @@ TEST_CASE("a Windows folder that cannot be had in full answers empty text") {
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        HeapPatches patches;
+        HeapPatches patches(TheModule().Handle());
+        REQUIRE(patches.Applied());
         ImportPatch directory(TheModule().Handle(), "kernel32.dll", "GetWindowsDirectoryA",
                               reinterpret_cast<void*>(ReportDirectoryLength));
         REQUIRE(directory.Applied());

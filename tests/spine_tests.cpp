@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "module_under_test.h"
 #include "standin.h"
 
 using namespace host;
@@ -17,17 +18,6 @@ constexpr Status kNoMemory = static_cast<Status>(0x80040002u);
 constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
 constexpr Status kNoMethod = static_cast<Status>(0x80040BC9u);
 constexpr size_t kScriptData = 6;  // first word of a script instance's own data
-
-Module& TheModule() {
-    static Module module(ModulePath());
-    return module;
-}
-
-struct Fixture {
-    Module& module = TheModule();
-    Host host{module};
-    Fixture() { REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath()); }
-};
 
 struct KindCase {
     const char* name;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "iat.h"
+#include "heaplog.h"
+#include "module_under_test.h"
 #include "standin.h"
 
 using namespace host;
@@ -22,13 +24,6 @@ constexpr uint32_t kWaitTimer = 16;
 
 const char kHostClass[] = "ASIMainWndClass";
 const char kOtherClass[] = "WidgetTestOther";
-
-// The module, loaded once; a test that cannot load it stops before calling into it.
-Module& TheModule() {
-    static Module module(ModulePath());
-    REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath());
-    return module;
-}
 
 struct Session : ScriptSession {
     Session() : ScriptSession(TheModule()) {}
@@ -132,35 +127,6 @@ BOOL WINAPI RecordKillTimer(HWND window, UINT_PTR id) {
 }
 
 // Title buffers the walk takes and gives back.
-struct HeapLog {
-    int calls = 0;
-    int refuseFrom = 0;  // refuse this call (1-based) and every later one; 0 refuses none
-    int refuseOnly = 0;  // refuse only this call
-    std::vector<SIZE_T> sizes;
-    std::set<void*> live;
-    size_t mostLive = 0;
-    int frees = 0;
-    int badFrees = 0;
-};
-HeapLog g_heap;
-
-LPVOID WINAPI LogHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
-    ++g_heap.calls;
-    g_heap.sizes.push_back(size);
-    if ((g_heap.refuseFrom != 0 && g_heap.calls >= g_heap.refuseFrom) || g_heap.calls == g_heap.refuseOnly) {
-        return nullptr;
-    }
-    void* block = HeapAlloc(heap, flags, size);
-    g_heap.live.insert(block);
-    if (g_heap.live.size() > g_heap.mostLive) g_heap.mostLive = g_heap.live.size();
-    return block;
-}
-BOOL WINAPI LogHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
-    ++g_heap.frees;
-    if (g_heap.live.erase(block) == 0) ++g_heap.badFrees;
-    return HeapFree(heap, flags, block);
-}
-
 // The stack reach of the walk, sampled at every title it asks for.
 uintptr_t g_stackHigh = 0;
 uintptr_t g_stackLow = 0;
@@ -171,16 +137,6 @@ int WINAPI SampleTitleLength(HWND window) {
     if (g_stackLow == 0 || here < g_stackLow) g_stackLow = here;
     return GetWindowTextLengthA(window);
 }
-
-struct HeapPatches {
-    ImportPatch alloc{TheModule().Handle(), "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(LogHeapAlloc)};
-    ImportPatch free{TheModule().Handle(), "kernel32.dll", "HeapFree", reinterpret_cast<void*>(LogHeapFree)};
-    HeapPatches() {
-        g_heap = HeapLog();
-        REQUIRE(alloc.Applied());
-        REQUIRE(free.Applied());
-    }
-};
 
 }  // namespace
 
@@ -361,7 +317,8 @@ TEST_CASE("a title buffer that cannot be had makes its window not match, and the
     for (const Case& c : cases) {
         CAPTURE(c.name);
         Windows windows({{kHostMain, "Director"}, {0, "Stage"}, {1, "Stage"}});
-        HeapPatches patches;
+        HeapPatches patches(TheModule().Handle());
+        REQUIRE(patches.Applied());
         g_heap.refuseOnly = c.refuseOnly;
         g_heap.refuseFrom = c.refuseFrom;
         Session session;
@@ -401,7 +358,8 @@ TEST_CASE("over a tree of 1000+ windows the walk finds the stage with one buffer
     REQUIRE(tree.size() > 1000);
 
     Windows windows(tree);
-    HeapPatches patches;
+    HeapPatches patches(TheModule().Handle());
+        REQUIRE(patches.Applied());
     ImportPatch sample(TheModule().Handle(), "user32.dll", "GetWindowTextLengthA",
                        reinterpret_cast<void*>(SampleTitleLength));
     REQUIRE(sample.Applied());
