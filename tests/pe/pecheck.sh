@@ -1,6 +1,6 @@
 #!/bin/sh
 # Static checks of a shipped PE file: 32-bit x86, Windows GUI subsystem 4.0 (so
-# that Windows 95 and NT 4.0 load it), no TLS, imports only what the allow-list
+# that Windows 95 and NT 4.0 load it), no TLS or static constructors, imports only what the allow-list
 # names (one "dll!function" per line: functions known to exist on both
 # systems), and for a module exactly the given export names, none decorated.
 #   pecheck.sh OBJDUMP FILE ALLOWLIST [EXPORT...]
@@ -21,6 +21,12 @@ printf '%s\n' "$dump" | grep -q 'file format pei-i386' || bad "not a 32-bit x86 
 [ "$(field MajorOSystemVersion)" -le 4 ] || bad "asks for a newer Windows"
 tls=$(printf '%s\n' "$dump" | awk '/Thread Storage Directory/ {print $3; exit}')
 [ -z "$tls" ] || [ "$tls" = "00000000" ] || bad "has a TLS directory"
+
+# Nothing runs static constructors here: there is no C runtime to call them.
+sections=$("$objdump" -h "$file" | awk '$1 ~ /^[0-9]+$/ {print $2}')
+for s in $sections; do
+  case "$s" in .ctors*|.dtors*|.CRT*|.tls*) bad "has a $s section (static construction or TLS)" ;; esac
+done
 
 # Imports: "DLL Name: X" followed by its function lines ("vma hint name").
 imports=$(printf '%s\n' "$dump" | awk '
