@@ -45,14 +45,17 @@ Module& TheModule() {
     return module;
 }
 
+// The module, or the end of the test when it did not load.
+Module& LoadedModule() {
+    REQUIRE_MESSAGE(TheModule().Loaded(), "cannot load " << ModulePath());
+    return TheModule();
+}
+
 // One script instance with its ScriptInterface, ready for calls.
 struct Session {
-    Module& module = TheModule();
+    Module& module = LoadedModule();  // checked before the script instance is made
     ScriptSession script{module};
-    Session() {
-        REQUIRE_MESSAGE(module.Loaded(), "cannot load " << ModulePath());
-        REQUIRE(script.object != nullptr);
-    }
+    Session() { REQUIRE(script.object != nullptr); }
     Answer Call(uint32_t selector, const std::vector<Arg>& arguments = {}) {
         Answer answer = script.Call(selector, arguments);
         CHECK(answer.status == 0);
@@ -80,7 +83,7 @@ struct Inject {
     ImportPatch patch;
     F original;
     Inject(const char* dll, const char* function, F replacement)
-        : patch(TheModule().Handle(), dll, function, reinterpret_cast<void*>(replacement)),
+        : patch(LoadedModule().Handle(), dll, function, reinterpret_cast<void*>(replacement)),
           original(reinterpret_cast<F>(patch.Original())) {
         REQUIRE_MESSAGE(patch.Applied(), "the module does not import " << function << " from " << dll);
     }
@@ -772,7 +775,7 @@ TEST_CASE("CheckFile opens for reading, shares read and write, opens only what e
         } else {
             CHECK(rec.calls == std::vector<std::string>{"CreateFileA"});
         }
-        CHECK_FALSE(Exists(dir / "probe.dat") != c.create);  // nothing made
+        CHECK(Exists(path) == c.create);  // nothing made
     }
 }
 
@@ -955,14 +958,14 @@ TEST_CASE("a 255-character path, the longest a 256-byte buffer holds, is used wh
 // ====================================================================== the shipped imports
 
 TEST_CASE("the module imports only Windows 4.0 functions from kernel32, user32, gdi32 and version") {
-    // Every function Windows 95 and NT 4.0 both export that the module's Parts name.
+    // Functions that Windows 95 and NT 4.0 both export and that the module's Parts
+    // (1.3 to 1.8) name; a new import must be checked against both and added here.
     const std::set<std::string> known = {
         // kernel32
         "KERNEL32.dll!CloseHandle", "KERNEL32.dll!CopyFileA", "KERNEL32.dll!CreateFileA",
         "KERNEL32.dll!DeleteFileA", "KERNEL32.dll!GetVersionExA", "KERNEL32.dll!SetFileAttributesA",
         "KERNEL32.dll!GetWindowsDirectoryA", "KERNEL32.dll!GetProcessHeap", "KERNEL32.dll!HeapAlloc",
         "KERNEL32.dll!HeapFree", "KERNEL32.dll!FindFirstFileA", "KERNEL32.dll!FindClose",
-        "KERNEL32.dll!DisableThreadLibraryCalls",
         // user32
         "USER32.dll!ChangeDisplaySettingsA", "USER32.dll!GetDC", "USER32.dll!ReleaseDC", "USER32.dll!SetCursorPos",
         "USER32.dll!ClipCursor", "USER32.dll!SetRect", "USER32.dll!FindWindowA", "USER32.dll!GetWindow",
@@ -973,8 +976,7 @@ TEST_CASE("the module imports only Windows 4.0 functions from kernel32, user32, 
         // version
         "VERSION.dll!GetFileVersionInfoSizeA", "VERSION.dll!GetFileVersionInfoA", "VERSION.dll!VerQueryValueA",
     };
-    Module& module = TheModule();
-    REQUIRE(module.Loaded());
+    Module& module = LoadedModule();
     auto* base = reinterpret_cast<BYTE*>(module.Handle());
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
