@@ -691,15 +691,17 @@ TEST_CASE("CheckFile answers whether the file can be opened for reading") {
 
 TEST_CASE("the file methods take a relative path against the current directory") {
     Folder dir;
-    char before[MAX_PATH];
-    REQUIRE(GetCurrentDirectoryA(MAX_PATH, before) > 0);
+    struct CurrentDirectory {
+        char before[MAX_PATH];
+        CurrentDirectory() { REQUIRE(GetCurrentDirectoryA(MAX_PATH, before) > 0); }
+        ~CurrentDirectory() { SetCurrentDirectoryA(before); }  // even when a REQUIRE ends the test
+    } restored;
     REQUIRE(SetCurrentDirectoryA(dir.path.c_str()));
     WriteFile(dir / "here.dat", "relative");
     Session s;
     CHECK(s.Integer(kCheckFile, {S("here.dat")}) == 1);
     CHECK(s.Integer(kCopyFile, {S("here.dat"), S("there.dat")}) == 1);
     CHECK(s.Integer(kDeleteFile, {S("here.dat")}) == 1);
-    SetCurrentDirectoryA(before);
     CHECK_FALSE(Exists(dir / "here.dat"));
     CHECK(ReadFile(dir / "there.dat") == "relative");
 }
