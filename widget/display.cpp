@@ -1,13 +1,60 @@
+// The display mode: change it, test it, read it.
 #include "handlers.h"
 
-Status ChangeDisplaySettingsMethod(InterfaceObject*, CallInfo*) {
+#include "rt.h"
+#include "values.h"
+
+static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
+static_assert(offsetof(DEVMODEA, dmSize) == 36 && offsetof(DEVMODEA, dmFields) == 40, "DEVMODEA header");
+static_assert(offsetof(DEVMODEA, dmBitsPerPel) == 104 && offsetof(DEVMODEA, dmPelsWidth) == 108 &&
+                  offsetof(DEVMODEA, dmPelsHeight) == 112,
+              "DEVMODEA mode members");
+
+namespace {
+
+constexpr DWORD kModeFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+static_assert(kModeFields == 0x001C0000, "width, height and depth");
+
+// Reads w, h and bpp, asks for that mode with the flags, answers 1 on success.
+Status SetMode(InterfaceObject* self, CallInfo* call, DWORD flags) {
+    LingoCall lingo(self, call);
+    const int32_t width = lingo.Integer(1);
+    const int32_t height = lingo.Integer(2);
+    const int32_t depth = lingo.Integer(3);
+
+    DEVMODEA mode;
+    memset(&mode, 0, sizeof(mode));
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = kModeFields;
+    mode.dmBitsPerPel = static_cast<DWORD>(depth);
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+
+    const LONG result = ChangeDisplaySettingsA(&mode, flags);
+    lingo.Answer(result == DISP_CHANGE_SUCCESSFUL ? 1 : 0);
     return kStatusOk;
 }
 
-Status CheckDisplaySettingsMethod(InterfaceObject*, CallInfo*) {
-    return kStatusOk;
+}  // namespace
+
+Status ChangeDisplaySettingsMethod(InterfaceObject* self, CallInfo* call) {
+    return SetMode(self, call, 0);
 }
 
-Status GetDisplaySettingsMethod(InterfaceObject*, CallInfo*) {
+Status CheckDisplaySettingsMethod(InterfaceObject* self, CallInfo* call) {
+    return SetMode(self, call, CDS_TEST);
+}
+
+Status GetDisplaySettingsMethod(InterfaceObject* self, CallInfo* call) {
+    LingoCall lingo(self, call);
+    HDC screen = GetDC(nullptr);
+    const int width = GetDeviceCaps(screen, HORZRES);
+    const int height = GetDeviceCaps(screen, VERTRES);
+    const int depth = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+
+    char answer[64];
+    rt::Format(answer, sizeof(answer), "%d,%d,%d", width, height, depth);
+    lingo.Answer(answer);
     return kStatusOk;
 }

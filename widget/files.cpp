@@ -1,13 +1,47 @@
+// Copy, delete and probe files. Paths are used as the script gave them.
 #include "handlers.h"
 
-Status CopyFileMethod(InterfaceObject*, CallInfo*) {
+#include "values.h"
+
+Status CopyFileMethod(InterfaceObject* self, CallInfo* call) {
+    LingoCall lingo(self, call);
+    char source[kTextArgumentSize];
+    char destination[kTextArgumentSize];
+    lingo.Text(1, source);
+    lingo.Text(2, destination);
+
+    // Never overwrites: an existing destination makes the copy fail.
+    const BOOL copied = CopyFileA(source, destination, TRUE);
+    if (copied) {
+        // The copy carries no attribute, even from a read-only source.
+        SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
+    }
+    lingo.Answer(copied ? 1 : 0);
     return kStatusOk;
 }
 
-Status DeleteFileMethod(InterfaceObject*, CallInfo*) {
+Status DeleteFileMethod(InterfaceObject* self, CallInfo* call) {
+    LingoCall lingo(self, call);
+    char path[kTextArgumentSize];
+    lingo.Text(1, path);
+
+    // Lets a read-only file go; fails harmlessly for a missing one.
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    lingo.Answer(DeleteFileA(path) ? 1 : 0);
     return kStatusOk;
 }
 
-Status CheckFileMethod(InterfaceObject*, CallInfo*) {
+// What fopen(path, "r") tells, without a C runtime: can the file be opened for
+// reading while others may still read and write it. Nothing is read.
+Status CheckFileMethod(InterfaceObject* self, CallInfo* call) {
+    LingoCall lingo(self, call);
+    char path[kTextArgumentSize];
+    lingo.Text(1, path);
+
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool opened = file != INVALID_HANDLE_VALUE;
+    if (opened) CloseHandle(file);
+    lingo.Answer(opened ? 1 : 0);
     return kStatusOk;
 }
