@@ -40,7 +40,7 @@ host::Status HOST_CALL EmptyCall(void*, host::CallRecord*) {
 }
 
 // A main window with `count` windows below it, the stage last in the walk.
-HWND MakeTree(int count) {
+HWND MakeTree(int count, HWND* stage) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
@@ -50,9 +50,12 @@ HWND MakeTree(int count) {
     HWND top = CreateWindowA("ASIMainWndClass", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                              instance, nullptr);
     for (int k = 1; k < count; ++k) {
-        // Each new child goes on top of the Z order, so the first one made is met last.
-        CreateWindowA("STATIC", k == 1 ? "Stage" : "Panel", WS_CHILD, 0, 0, 10, 10, top, nullptr, instance, nullptr);
+        HWND child = CreateWindowA("STATIC", k == 1 ? "Stage" : "Panel", WS_CHILD, 0, 0, 10, 10, top, nullptr,
+                                   instance, nullptr);
+        if (k == 1) *stage = child;
     }
+    // Bottom of the Z order: the walk meets it last.
+    SetWindowPos(*stage, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return top;
 }
 
@@ -82,7 +85,15 @@ int main() {
                     host::Host::Call(session.object, &call);
                 }));
     for (int count : {10, 100, 1000}) {
-        HWND top = MakeTree(count);
+        HWND stage = nullptr;
+        HWND top = MakeTree(count, &stage);
+        host::ScriptSession::Answer found = session.Call(13);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%ld", static_cast<long>(reinterpret_cast<intptr_t>(stage)));
+        if (found.text != expected) {
+            std::fprintf(stderr, "bench: the search found %s, not the stage %s\n", found.text.c_str(), expected);
+            return 1;
+        }
         char label[64];
         std::snprintf(label, sizeof label, "GetStageWindowHandle, %d windows", count);
         std::printf("%-44s %12.1f\n", label, Measure(count >= 1000 ? 20 : 200, [&] {
