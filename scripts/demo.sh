@@ -88,17 +88,17 @@ xtra GetQTW32Version
 xtra GetQTW16Version
 rm -f "$windows/play32.exe"
 
-step "Stage window and timers, with a stand-in host window open"
+step "Stage window and timers"
+echo "   without the host's windows:"
 xtra GetStageWindowHandle
-lane run "$tools/stagehost.exe" 8 | sed 's/^/   stagehost: /' &
-host_pid=$!
-sleep 3
-xtra GetStageWindowHandle
-xtra SetTimer 7 250
-sleep 2
-xtra KillTimer 7
-xtra KillTimer 7
-wait "$host_pid" || true
+echo "   with a main window of the host's class and its stage, as the host has (--stage):"
+calls='GetStageWindowHandle
+SetTimer 7 250
+WaitTimer
+KillTimer 7
+KillTimer 7'
+printf '%s\n' "$calls" | sed 's/^/   > /'
+printf '%s\n' "$calls" | lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl 2>&1 | sed 's/^/     /' || true
 
 step "Remove: pakclear.exe"
 lane run "$dist/pakclear.exe"

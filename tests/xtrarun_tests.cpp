@@ -106,3 +106,18 @@ TEST_CASE("splitting a call line") {
     CHECK(xtrarun::SplitLine("  SetTimer\t7  500 \r") == std::vector<std::string>{"SetTimer", "7", "500"});
     CHECK(xtrarun::SplitLine("CheckFile \"\"") == std::vector<std::string>{"CheckFile", ""});
 }
+
+TEST_CASE("calls by name print as the script sees them, one per line in --repl") {
+    Outcome one = RunWith({Module(), "getosversion"});  // names ignore case
+    CHECK(one.code == 0);
+    CHECK(one.err.empty());
+    REQUIRE(one.out.size() > 2);
+    CHECK(one.out.front() == '"');  // a text, quoted
+    CHECK(one.out.substr(one.out.size() - 2) == "\"\n");
+
+    // Errors are reported and the session goes on; "quit" ends it.
+    Outcome repl = RunWith({Module(), "--repl"}, "GetOSVersion\nNoSuch 1\n\nCheckOSWinNT\nquit\nGetOSVersion\n");
+    CHECK(repl.code == 2);
+    CHECK(repl.out == one.out + "1\n");  // Wine reports an NT platform
+    CHECK(repl.err == "xtrarun: unknown method 'NoSuch'\n");
+}

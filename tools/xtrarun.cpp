@@ -1,9 +1,12 @@
 #include "xtrarun.h"
 
+#include <windows.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
+#include <memory>
 #include <ostream>
 
 #include "standin.h"
@@ -135,9 +138,37 @@ int CallMethod(host::ScriptSession& session, const std::vector<MethodDecl>& meth
 }
 
 const char kUsage[] =
-    "usage: xtrarun MODULE --table          print the method table the module registers\n"
-    "       xtrarun MODULE METHOD [ARG...]  call one method and print its answer\n"
-    "       xtrarun MODULE --repl           read one call per line from standard input\n";
+    "usage: xtrarun MODULE --table                  print the method table the module registers\n"
+    "       xtrarun MODULE [--stage] METHOD [ARG...]  call one method and print its answer\n"
+    "       xtrarun MODULE [--stage] --repl           read one call per line from standard input\n"
+    "--stage opens a main window of the host's class with a child titled \"Stage\" first,\n"
+    "as the host has, so that the stage and timer methods find it in this process.\n";
+
+// The host's main window and its stage, owned by this thread like the host's own.
+class StageWindows {
+public:
+    StageWindows() {
+        HINSTANCE instance = GetModuleHandleA(nullptr);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = instance;
+        wc.lpszClassName = "ASIMainWndClass";
+        RegisterClassA(&wc);
+        main_ = CreateWindowA("ASIMainWndClass", "xtrarun", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                              instance, nullptr);
+        CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr, instance, nullptr);
+    }
+    ~StageWindows() { DestroyWindow(main_); }
+
+    // What the host's message loop does between script calls.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+
+private:
+    HWND main_ = nullptr;
+};
 
 }  // namespace
 
@@ -212,12 +243,22 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return 0;
     }
     std::vector<MethodDecl> methods = ParseTable(loaded.table);
+    size_t first = 1;
+    std::unique_ptr<StageWindows> stage;
+    if (args[first] == "--stage") {
+        stage = std::make_unique<StageWindows>();
+        ++first;
+        if (first == args.size()) {
+            err << kUsage;
+            return kBadInput;
+        }
+    }
     host::ScriptSession session(loaded.module);
     if (session.object == nullptr) {
         err << "xtrarun: '" << args[0] << "' gives no scripting interface\n";
         return kFailed;
     }
-    if (args[1] == "--repl") {
+    if (args[first] == "--repl") {
         std::string line;
         int worst = 0;
         while (std::getline(in, line)) {
@@ -227,14 +268,15 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             int code = CallMethod(session, methods, words, out, err);
             if (code > worst) worst = code;
             out.flush();
+            StageWindows::Pump();
         }
         return worst;
     }
-    if (args[1].compare(0, 2, "--") == 0) {
-        err << "xtrarun: unknown option '" << args[1] << "'\n" << kUsage;
+    if (args[first].compare(0, 2, "--") == 0) {
+        err << "xtrarun: unknown option '" << args[first] << "'\n" << kUsage;
         return kBadInput;
     }
-    return CallMethod(session, methods, std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    return CallMethod(session, methods, std::vector<std::string>(args.begin() + first, args.end()), out, err);
 }
 
 }  // namespace xtrarun
