@@ -460,6 +460,20 @@ ScriptSession::Answer ScriptSession::Call(uint32_t selector, const std::vector<A
     return answer;
 }
 
+HWND CreateHostMainWindow(const char* title) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    static const bool registered = [instance] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = instance;
+        wc.lpszClassName = "ASIMainWndClass";
+        return RegisterClassA(&wc) != 0;
+    }();
+    (void)registered;
+    return CreateWindowA("ASIMainWndClass", title, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, instance,
+                         nullptr);
+}
+
 std::string WindowsPath(const std::string& path) {
     if (path.empty() || path[0] != '/') return path;
     std::string windows = "Z:" + path;

@@ -320,6 +320,10 @@ inline uint32_t ObjectCount(void* object) {
     return *reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(object) + 2 * kWord);
 }
 
+// A top-level window of the host's main window class, owned by the calling
+// thread as the host's own windows are; the class is registered on first use.
+HWND CreateHostMainWindow(const char* title);
+
 // The module file the tests load: the WIDGET_MODULE environment variable, a
 // Windows path or a Unix path (reached through Wine's drive Z:).
 std::string ModulePath();

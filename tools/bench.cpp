@@ -42,13 +42,7 @@ host::Status HOST_CALL EmptyCall(void*, host::CallRecord*) {
 // A main window with `count` windows below it, the stage last in the walk.
 HWND MakeTree(int count, HWND* stage) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = instance;
-    wc.lpszClassName = "ASIMainWndClass";
-    RegisterClassA(&wc);
-    HWND top = CreateWindowA("ASIMainWndClass", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                             instance, nullptr);
+    HWND top = host::CreateHostMainWindow("Main");
     for (int k = 1; k < count; ++k) {
         HWND child = CreateWindowA("STATIC", k == 1 ? "Stage" : "Panel", WS_CHILD, 0, 0, 10, 10, top, nullptr,
                                    instance, nullptr);

@@ -147,16 +147,9 @@ const char kUsage[] =
 // The host's main window and its stage, owned by this thread like the host's own.
 class StageWindows {
 public:
-    StageWindows() {
-        HINSTANCE instance = GetModuleHandleA(nullptr);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = instance;
-        wc.lpszClassName = "ASIMainWndClass";
-        RegisterClassA(&wc);
-        main_ = CreateWindowA("ASIMainWndClass", "xtrarun", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                              instance, nullptr);
-        CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr, instance, nullptr);
+    StageWindows() : main_(host::CreateHostMainWindow("xtrarun")) {
+        CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr,
+                      GetModuleHandleA(nullptr), nullptr);
     }
     ~StageWindows() { DestroyWindow(main_); }
 
