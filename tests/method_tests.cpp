@@ -16,6 +16,7 @@
 #include "iat.h"
 #include "module_under_test.h"
 #include "standin.h"
+#include "test_files.h"
 
 using namespace host;
 
@@ -203,26 +204,6 @@ std::string RunFolder() {
     return runFolder;
 }
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 // A fresh folder inside this run's temporary folder, removed with the test.
 struct Folder {
     std::string path;
@@ -241,13 +222,10 @@ struct RunFolderRemover {
     }
 } runFolderRemover;
 
+// A new file: the tests never mean to replace one.
 void WriteFile(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    REQUIRE(file != INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-    REQUIRE(written == content.size());
+    REQUIRE_FALSE(Exists(path));
+    WriteBytes(FromCodePage(path), content);
 }
 
 // What a file whose attributes were set to FILE_ATTRIBUTE_NORMAL reads back as
@@ -260,21 +238,6 @@ DWORD NormalAttributes(const std::string& folder) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     DeleteFileA(path.c_str());
     return attributes;
-}
-
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string content;
-    char chunk[512];
-    DWORD got = 0;
-    while (::ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) content.append(chunk, got);
-    CloseHandle(file);
-    return content;
 }
 
 // ------------------------------------------------------------------ screen and cursor
@@ -564,7 +527,7 @@ TEST_CASE("CopyFile to a new name copies and clears the copy's attributes") {
 
         Session s;
         CHECK(s.Integer(kCopyFile, {S(source), S(copy)}) == 1);
-        CHECK(ReadFile(copy) == content);
+        CHECK(ReadBytes(copy) == content);
         const DWORD normal = NormalAttributes(dir.path);
         REQUIRE((normal & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0);
         CHECK(GetFileAttributesA(copy.c_str()) == normal);
@@ -580,8 +543,8 @@ TEST_CASE("CopyFile onto an existing file answers 0 and changes neither file") {
     WriteFile(target, std::string("old\0content", 11));
     Session s;
     CHECK(s.Integer(kCopyFile, {S(source), S(target)}) == 0);
-    CHECK(ReadFile(target) == std::string("old\0content", 11));
-    CHECK(ReadFile(source) == "the new content, longer than the old");
+    CHECK(ReadBytes(target) == std::string("old\0content", 11));
+    CHECK(ReadBytes(source) == "the new content, longer than the old");
 }
 
 TEST_CASE("CopyFile from a missing source answers 0 and creates nothing") {
@@ -698,7 +661,7 @@ TEST_CASE("the file methods take a relative path against the current directory")
     CHECK(s.Integer(kCopyFile, {S("here.dat"), S("there.dat")}) == 1);
     CHECK(s.Integer(kDeleteFile, {S("here.dat")}) == 1);
     CHECK_FALSE(Exists(dir / "here.dat"));
-    CHECK(ReadFile(dir / "there.dat") == "relative");
+    CHECK(ReadBytes(dir / "there.dat") == "relative");
 }
 
 TEST_CASE("file calls: what the platform is asked, and what its answers make of the result") {
@@ -901,7 +864,7 @@ TEST_CASE("an argument that does not convert reads as 0 or as the empty text") {
         CHECK(s.Integer(kCheckFile, {I(1)}) == 0);
         CHECK(s.Integer(kCopyFile, {S(existing), I(2)}) == 0);
         CHECK(s.Integer(kDeleteFile, {I(3)}) == 0);
-        CHECK(ReadFile(existing) == "here");
+        CHECK(ReadBytes(existing) == "here");
     }
 }
 
@@ -940,7 +903,7 @@ TEST_CASE("a 255-character path, the longest a 256-byte buffer holds, is used wh
 
     CHECK(s.Integer(kCheckFile, {S(source)}) == 1);
     CHECK(s.Integer(kCopyFile, {S(source), S(target)}) == 1);
-    CHECK(ReadFile(target) == "long path");
+    CHECK(ReadBytes(target) == "long path");
     CHECK(s.Integer(kDeleteFile, {S(target)}) == 1);
     CHECK_FALSE(Exists(target));
     // A longer text is cut by the host to 255 characters; the method uses what it got.

@@ -1,0 +1,24 @@
+// Files and folders the tests lay out and inspect. Wide paths reach names in
+// any script; the narrow forms are in the system code page, as the module's
+// own ANSI calls see them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+std::wstring FromCodePage(const std::string& path);
+
+bool Exists(const std::wstring& path);
+inline bool Exists(const std::string& path) { return Exists(FromCodePage(path)); }
+
+// Writes the bytes, replacing any file of that name, then sets the attributes.
+void WriteBytes(const std::wstring& path, const std::string& bytes, DWORD attributes = FILE_ATTRIBUTE_NORMAL);
+
+// The content of a file, or "<missing>".
+std::string ReadBytes(const std::wstring& path);
+inline std::string ReadBytes(const std::string& path) { return ReadBytes(FromCodePage(path)); }
+
+// Deletes a folder and everything below it, read-only entries included.
+void RemoveTree(const std::wstring& path);
+inline void RemoveTree(const std::string& path) { RemoveTree(FromCodePage(path)); }
