@@ -3,6 +3,11 @@
 set(DELIVERABLE_COMPILE_OPTIONS
     -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections -fno-ident)
+# The title's machines run from a 386DX (Windows 95) and a 486 (NT 4.0) up; the
+# compiler's i686 default would emit cmov and other P6 instructions.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  list(APPEND DELIVERABLE_COMPILE_OPTIONS -march=i386 -mtune=pentium)
+endif()
 set(DELIVERABLE_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX WINVER=0x0400 _WIN32_WINNT=0x0400)
 set(DELIVERABLE_LINK_OPTIONS
     -nostdlib -nostartfiles -static-libgcc -s -Wl,--gc-sections -Wl,--no-insert-timestamp

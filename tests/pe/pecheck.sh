@@ -1,8 +1,9 @@
 #!/bin/sh
 # Static checks of a shipped PE file: 32-bit x86, Windows GUI subsystem 4.0 (so
-# that Windows 95 and NT 4.0 load it), no TLS or static constructors, imports only what the allow-list
-# names (one "dll!function" per line: functions known to exist on both
-# systems), and for a module exactly the given export names, none decorated.
+# that Windows 95 and NT 4.0 load it), no TLS or static constructors, imports
+# only what the allow-list names (one "dll!function" per line: functions known
+# to exist on both systems), code of the 80386 instruction set only, and for a
+# module exactly the given export names, none decorated.
 #   pecheck.sh OBJDUMP FILE ALLOWLIST [EXPORT...]
 set -u
 objdump=$1 file=$2 allow=$3
@@ -43,6 +44,8 @@ if [ $# -gt 0 ]; then
   got=$(printf '%s\n' "$exports" | sort)
   [ "$want" = "$got" ] || bad "exports are [$(echo $got)], expected [$(echo $want)]"
 fi
+
+code=$(sh "$(dirname "$0")/i386check.sh" "$objdump" "$file") || { printf '%s\n' "$code"; fail=1; }
 
 if [ $fail -eq 0 ]; then echo "ok: $file"; fi
 exit $fail
