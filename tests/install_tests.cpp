@@ -121,6 +121,11 @@ BOOL CALLBACK CollectType(HMODULE, LPSTR type, LONG_PTR list) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+    return TRUE;
+}
+
 }  // namespace
 
 TEST_CASE("a Startup entry made on the Unix side under its katakana name is deleted") {
@@ -365,7 +370,12 @@ TEST_CASE("each program carries its version information and no other resource") 
         REQUIRE(image != nullptr);
         std::vector<ULONG_PTR> types;
         EnumResourceTypesA(image, CollectType, reinterpret_cast<LONG_PTR>(&types));
+        // Filed under Japanese, as its string block and translation say.
+        std::vector<WORD> languages;
+        EnumResourceLanguagesA(image, RT_VERSION, MAKEINTRESOURCEA(1), CollectLanguage,
+                               reinterpret_cast<LONG_PTR>(&languages));
         FreeLibrary(image);
         CHECK(types == std::vector<ULONG_PTR>{reinterpret_cast<ULONG_PTR>(RT_VERSION)});
+        CHECK(languages == std::vector<WORD>{0x0411});
     }
 }
