@@ -9,7 +9,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-lane run)
 set(LANE_FIXTURE wine_${WIDGET_LANE})
 add_test(NAME ${WIDGET_LANE}.wine.start COMMAND ${CMAKE_BINARY_DIR}/wine-lane start)
 add_test(NAME ${WIDGET_LANE}.wine.stop COMMAND ${CMAKE_BINARY_DIR}/wine-lane stop)
-set_tests_properties(${WIDGET_LANE}.wine.start PROPERTIES FIXTURES_SETUP ${LANE_FIXTURE})
+# A second fixture for setup steps that need the server but must finish
+# before the lane's tests start.
+set_tests_properties(${WIDGET_LANE}.wine.start PROPERTIES FIXTURES_SETUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
 set_tests_properties(${WIDGET_LANE}.wine.stop PROPERTIES FIXTURES_CLEANUP ${LANE_FIXTURE})
 
 # A test program run under the lane's Wine; test names carry the lane.

@@ -24,26 +24,28 @@ step() { n=$((n + 1)); printf '\n== %d. %s\n' "$n" "$*"; }
 show() { printf '   $ %s\n' "$*"; }
 xtra() {
   show "xtrarun WIDGET.x32 $*"
-  lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" "$@" 2>&1 | sed 's/^/     /' || true
+  run_xtrarun "$@" < /dev/null
+  sed 's/^/     /' "$work/out"
 }
+# Wine's services would hold a pipe open: output goes to a file first.
+run_xtrarun() { lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" "$@" > "$work/out" 2>&1 || true; }
 
 step "A throwaway Windows in $WINEPREFIX (first start takes a while)"
 lane start
 windows=$WINEPREFIX/drive_c/windows
 
+step "Windows 95, the title's machine"
+winver() { lane run reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1; }
+show "reg add HKCU\\Software\\Wine /v Version /d win95"
+winver win95
+
 step "A title disc on drive Q:"
+source "$root/tests/title_disc.sh"
 disc=$work/disc
-mkdir -p "$disc/tollek/xtras" "$disc/MOVIES"
-for f in tollek/tollek.ini tollek/tollek.exe tollek/xtras/Quenlo.x32 tollek/xtras/Ferrit.x32 \
-         tollek/brenwick.dir tollek/Yantor.dll; do
-  echo "contents of $f" > "$disc/$f"
-done
 # The information file names an old Startup entry for the installer to remove.
-printf '[install]\r\nSHOCKWAVE=oldtitle.lnk\r\n' > "$disc/tollek/ORLinfo.ini"
+make_title_disc "$disc" oldtitle.lnk
 ln -s "$disc" "$WINEPREFIX/dosdevices/q:"
-startup=$windows/$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84 \xef\xbe\x92\xef\xbe\x86\xef\xbd\xad\xef\xbd\xb0'
-startup=$startup/$'\xef\xbe\x8c\xef\xbe\x9f\xef\xbe\x9b\xef\xbd\xb8\xef\xbe\x9e\xef\xbe\x97\xef\xbe\x91'
-startup=$startup/$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84\xef\xbd\xb1\xef\xbd\xaf\xef\xbe\x8c\xef\xbe\x9f'
+startup=$(startup_folder "$windows")
 mkdir -p "$startup"
 echo "old entry" > "$startup/oldtitle.lnk"
 (cd "$disc" && find . -type f | sort | sed 's/^/   /')
@@ -57,15 +59,23 @@ if [ -e "$startup/oldtitle.lnk" ]; then echo "   Startup entry still there"; els
 
 step "The method table the extension registers"
 show "xtrarun WIDGET.x32 --table"
-lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --table | sed 's/^/     /'
+run_xtrarun --table
+sed 's/^/     /' "$work/out"
 
 step "Windows version"
+echo "   as Windows 95:"
 xtra GetOSVersion
 xtra CheckOSWinNT
+echo "   as Windows NT 4.0:"
+winver nt40
+xtra GetOSVersion
+xtra CheckOSWinNT
+winver win95
 
 step "Display mode"
 xtra GetDisplaySettings
-mode=$(lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" GetDisplaySettings | tr -d '"\r')
+run_xtrarun GetDisplaySettings
+mode=$(tr -d '"\r' < "$work/out")
 xtra CheckDisplaySettings ${mode//,/ }
 xtra CheckDisplaySettings 12345 678 9
 
@@ -98,7 +108,9 @@ WaitTimer
 KillTimer 7
 KillTimer 7'
 printf '%s\n' "$calls" | sed 's/^/   > /'
-printf '%s\n' "$calls" | lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl 2>&1 | sed 's/^/     /' || true
+printf '%s\n' "$calls" > "$work/calls"
+run_xtrarun --stage --repl < "$work/calls"
+sed 's/^/     /' "$work/out"
 
 step "Remove: pakclear.exe"
 lane run "$dist/pakclear.exe"

@@ -6,12 +6,9 @@
 set -euo pipefail
 lane=$1 prefix=$2 disc=$3 driver=$4
 
+source "$(dirname "$0")/title_disc.sh"
 windows="$prefix/drive_c/windows"
-# Start Menu, Programs and Startup of Japanese Windows, in half-width katakana.
-start_menu=$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84 \xef\xbe\x92\xef\xbe\x86\xef\xbd\xad\xef\xbd\xb0'
-programs=$'\xef\xbe\x8c\xef\xbe\x9f\xef\xbe\x9b\xef\xbd\xb8\xef\xbe\x9e\xef\xbe\x97\xef\xbe\x91'
-startup_name=$'\xef\xbd\xbd\xef\xbe\x80\xef\xbd\xb0\xef\xbe\x84\xef\xbd\xb1\xef\xbd\xaf\xef\xbe\x8c\xef\xbe\x9f'
-startup="$windows/$start_menu/$programs/$startup_name"
+startup=$(startup_folder "$windows")
 drive="$prefix/dosdevices/q:"
 
 # The prefix exists once the lane's fixture has started Wine.
@@ -19,7 +16,7 @@ drive="$prefix/dosdevices/q:"
 
 clean() {
   rm -f "$drive"
-  rm -rf "$disc" "${windows:?}/$start_menu" "$windows/tollek"
+  rm -rf "$disc" "${windows:?}/$title_start_menu" "$windows/tollek"
 }
 clean
 trap clean EXIT

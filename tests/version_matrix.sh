@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The shipped files under each Windows version Wine can pose as, in a prefix
+# of their own (a copy of the lane's) so that the lane's other tests keep
+# their version.
+#   version_matrix.sh prepare LANE_PREFIX PREFIX   copy the lane's prefix once, start its server
+#   version_matrix.sh stop PREFIX
+#   version_matrix.sh check PREFIX VERSION OS_VERSION IS_NT INSTALL
+# check sets VERSION, asks the module for GetOSVersion and CheckOSWinNT and
+# compares the answers; with INSTALL "install" it also installs the title
+# from a disc on Q: and removes it again. XTRARUN, MODULE, PAKSTOW and
+# PAKCLEAR name the files (Unix paths).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+lane() { WIDGET_LANE=i686 WINEPREFIX=$prefix "$here/../cmake/wine-lane.sh" "$@"; }
+
+cmd=$1
+case "$cmd" in
+  prepare)
+    template=$2 prefix=$3
+    if [ ! -f "$prefix/.lane-ready" ]; then
+      rm -rf "$prefix"
+      cp -a "$template" "$prefix"
+    fi
+    lane start
+    exit 0 ;;
+  stop)
+    prefix=$2
+    lane stop
+    exit 0 ;;
+  check) prefix=$2 version=$3 want_os=$4 want_nt=$5 install=$6 ;;
+  *) echo "usage: version_matrix.sh prepare|stop|check ..." >&2; exit 2 ;;
+esac
+
+: "${XTRARUN:?}" "${MODULE:?}" "${PAKSTOW:?}" "${PAKCLEAR:?}"
+source "$here/title_disc.sh"
+work=$(mktemp -d /tmp/widget-version.XXXXXX)
+windows=$prefix/drive_c/windows
+drive=$prefix/dosdevices/q:
+clean() {
+  rm -f "$drive"
+  rm -rf "$work" "${windows:?}/$title_start_menu" "$windows/tollek"
+}
+clean
+trap clean EXIT
+mkdir -p "$work"
+status=0
+fail() { echo "FAILED ($version): $*" >&2; status=1; }
+
+lane run reg add 'HKCU\Software\Wine' /v Version /d "$version" /f > "$work/reg.log" 2>&1 \
+  || { cat "$work/reg.log" >&2; exit 1; }
+
+# Both version methods in one process.
+printf 'GetOSVersion\nCheckOSWinNT\n' > "$work/calls"
+lane run "$XTRARUN" "$MODULE" --repl < "$work/calls" > "$work/raw" 2>&1 || true
+tr -d '\r' < "$work/raw" > "$work/answers"
+printf '"%s"\n%s\n' "$want_os" "$want_nt" > "$work/expected"
+if ! cmp -s "$work/answers" "$work/expected"; then
+  fail "GetOSVersion and CheckOSWinNT answered [$(tr '\n' ' ' < "$work/answers")]," \
+       "expected [$(tr '\n' ' ' < "$work/expected")]"
+fi
+
+if [ "$install" = install ]; then
+  disc=$work/disc
+  startup=$(startup_folder "$windows")
+  make_title_disc "$disc" old.lnk
+  mkdir -p "$startup"
+  echo entry > "$startup/old.lnk"
+  ln -s "$disc" "$drive"
+
+  # Started in a folder of the disc, as from the title's autorun.
+  (cd "$disc/MOVIES" && lane run "$PAKSTOW") || fail "pakstow.exe exit code $?"
+  for f in "${title_files[@]}"; do
+    cmp -s "$disc/$f" "$windows/$f" || fail "not installed: $f"
+  done
+  [ ! -e "$startup/old.lnk" ] || fail "the Startup entry old.lnk is still there"
+
+  lane run "$PAKCLEAR" || fail "pakclear.exe exit code $?"
+  [ ! -e "$windows/tollek" ] || fail "left after removal: $(cd "$windows" && find tollek | tr '\n' ' ')"
+fi
+
+[ $status -ne 0 ] || echo "ok: $version answers $want_os and $want_nt ($install)"
+exit $status
