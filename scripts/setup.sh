@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs everything (Debian packages), builds the deliverables into dist/,
-# then runs the demo: install, Lingo calls and removal in a throwaway Wine.
+# Installs what is missing (raising privileges only for that step), builds the
+# deliverables into dist/, then runs the demo: install, Lingo calls and
+# removal in a throwaway Wine. Run it as yourself, so that build/ and dist/
+# stay yours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -eq 0 ]; then bash scripts/install-deps.sh; else sudo bash scripts/install-deps.sh; fi
+bash scripts/install-deps.sh
 bash scripts/build.sh
 bash scripts/demo.sh
