@@ -2,6 +2,7 @@
 # they are built without the C and C++ runtimes and with entry points of their own.
 set(DELIVERABLE_COMPILE_OPTIONS
     -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-tree-loop-distribute-patterns
     -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections -fno-ident)
 set(DELIVERABLE_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX WINVER=0x0400 _WIN32_WINNT=0x0400)
 set(DELIVERABLE_LINK_OPTIONS
