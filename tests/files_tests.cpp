@@ -274,7 +274,6 @@ TEST_CASE("a 255-character path, the longest a 256-byte buffer holds, is used wh
     WriteNew(source, "long path");
 
     Session s;
-
     CHECK(s.Call("CheckFile", {S(source)}) == 1);
     CHECK(s.Call("CopyFile", {S(source), S(target)}) == 1);
     CHECK(ReadBytes(target) == "long path");

@@ -313,7 +313,7 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
     ClearInstallation();
 }
 
-TEST_CASE("from a disc drive with write-protected files, the copies stay read-only and the remover still removes them") {
+TEST_CASE("from a disc drive with write-protected files: read-only copies, which the remover still removes") {
     ClearInstallation();
     LayOutDisc(Information("nothing.lnk").c_str());
     for (const std::wstring& relative : kSixFiles) {

@@ -329,7 +329,8 @@ TEST_CASE("a title buffer that cannot be had makes its window not match, and the
         g_heap.refuseOnly = c.refuseOnly;
         g_heap.refuseFrom = c.refuseFrom;
         Session session;
-        CHECK(session.Call("GetStageWindowHandle") == (c.expected < 0 ? std::string() : HandleText(windows[c.expected])));
+        const std::string expected = c.expected < 0 ? std::string() : HandleText(windows[c.expected]);
+        CHECK(session.Call("GetStageWindowHandle") == expected);
         // Our three windows come first; a walk that finds nothing goes on below the host.
         const std::vector<SIZE_T> sizes = {9, 6, 6};
         const size_t ours = c.expected < 0 ? 3 : static_cast<size_t>(c.expected) + 1;
