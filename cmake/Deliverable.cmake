@@ -2,6 +2,7 @@
 # they are built without the C and C++ runtimes and with entry points of their own.
 set(DELIVERABLE_COMPILE_OPTIONS
     -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-tree-loop-distribute-patterns
     -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections -fno-ident)
 # The title's machines run from a 386DX (Windows 95) and a 486 (NT 4.0) up; the
 # compiler's i686 default would emit cmov and other P6 instructions.

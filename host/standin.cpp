@@ -23,14 +23,6 @@ const GUID kScriptInterfaceId = {0xAC401FB6, 0x0001, 0xF9B0, {0x00, 0x00, 0x08, 
 const GUID kClassFactoryId = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const GUID kNullId = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
-std::string GuidText(const GUID& g) {
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
-                  g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return text;
-}
-
 namespace {
 
 template <typename T>
@@ -136,11 +128,18 @@ Status HOST_CALL ValuesGetInteger(void* self, Value* value, int32_t* integer) {
 Status HOST_CALL ValuesGetString(void* self, Value* value, char* buffer, uint32_t size) {
     Values* v = Self<Values>(self);
     v->events.push_back({ValueOp::GetString, SlotIndex(value)});
+    v->getStringSizes.push_back(size);
     if (size == 0) return kBadType;
     Values::Slot* slot = SlotOf(v, value);
     if (slot == nullptr || !slot->isText) {
         buffer[0] = '\0';
         return kBadType;
+    }
+    if (v->getStringFillsBuffer) {
+        // The text, then its last character repeated up to the buffer's end.
+        const char fill = slot->text.empty() ? 'F' : slot->text.back();
+        for (uint32_t k = 0; k < size; ++k) buffer[k] = k < slot->text.size() ? slot->text[k] : fill;
+        return 0;
     }
     size_t n = slot->text.size() < size - 1 ? slot->text.size() : size - 1;
     std::memcpy(buffer, slot->text.data(), n);
@@ -231,6 +230,7 @@ uint32_t HOST_CALL InstanceAddRef(void* self) {
 }
 uint32_t HOST_CALL InstanceRelease(void* self) {
     Instance* st = StateOf(self);
+    st->freedAtRelease.push_back(st->allocator->freed.size());
     st->counts.releases++;
     return static_cast<uint32_t>(--st->counts.refs);
 }
@@ -312,12 +312,6 @@ bool Values::Balanced() const {
     return true;
 }
 
-size_t Values::CountOf(ValueOp op) const {
-    size_t n = 0;
-    for (const ValueEvent& e : events) n += e.op == op;
-    return n;
-}
-
 Callback::Callback() : base{kCallbackTable} {
     for (int k = 0; k < 7; ++k) offered[k] = k == 3 ? static_cast<void*>(&values) : &held[k < 3 ? k : k - 1];
 }
@@ -334,6 +328,17 @@ int HostInterfaceIndex(const GUID& iid) {
 void Callback::Refuse(const GUID& iid) {
     int k = HostInterfaceIndex(iid);
     if (k >= 0) refused[k] = true;
+}
+
+void Callback::Grant(const GUID& iid) {
+    int k = HostInterfaceIndex(iid);
+    if (k >= 0) refused[k] = false;
+}
+
+int Callback::HeldReleases() const {
+    int releases = 0;
+    for (const HeldInterface& h : held) releases += h.counts.releases;
+    return releases;
 }
 
 Status Callback::Query(const GUID* iid, void** out) {
@@ -446,11 +451,15 @@ ScriptSession::~ScriptSession() {
 }
 
 ScriptSession::Answer ScriptSession::Call(uint32_t selector, const std::vector<Arg>& arguments) {
+    Answer answer;
     std::vector<Value> values_ = {values().Integer(0)};
+    answer.me = values_[0].words[1];
     for (const Arg& a : arguments) values_.push_back(a.isText ? values().Text(a.text) : values().Integer(a.integer));
     CallRecord call = Host::NewCall(selector, values_.data());
-    Answer answer;
+    const size_t eventsBefore = values().events.size();
     answer.status = Host::Call(object, &call);
+    answer.events.assign(values().events.begin() + static_cast<std::ptrdiff_t>(eventsBefore), values().events.end());
+    answer.balanced = values().Balanced();
     answer.written = !Host::ResultUntouched(call);
     if (values().ResultText(call.result, &answer.text)) {
         answer.isText = true;

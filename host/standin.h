@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,10 +24,15 @@ constexpr Status kRefused = static_cast<Status>(0x80004002u);   // no such inter
 constexpr Status kBadType = static_cast<Status>(0x80040010u);   // value cannot be converted
 constexpr size_t kWord = sizeof(void*);
 
+// What the module answers when it fails.
+constexpr Status kNoMemory = static_cast<Status>(0x80040002u);
+constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
+constexpr Status kNoInterface = static_cast<Status>(0x80040004u);
+constexpr Status kNoClass = static_cast<Status>(0x80040005u);
+constexpr Status kNoMethod = static_cast<Status>(0x80040BC9u);
+
 // What a refused QueryInterface leaves in the out pointer: the module must not trust it.
 void* const kJunkPointer = reinterpret_cast<void*>(static_cast<uintptr_t>(0x0BADF00Du));
-
-std::string GuidText(const GUID& guid);
 
 // Identifiers the host and the module agree on.
 extern const GUID kHostInterfaceIds[7];  // what a script instance asks for, in order
@@ -129,6 +133,9 @@ struct Values {
     };
     std::vector<Slot> slots;  // slot 0 is unused, so that a zero value names nothing
     std::vector<ValueEvent> events;
+    std::vector<uint32_t> getStringSizes;  // the buffer size of every GetString, in order
+    // A host that fills the whole buffer and leaves no terminator in it.
+    bool getStringFillsBuffer = false;
 
     Values();
     Value Integer(int32_t integer);
@@ -139,7 +146,6 @@ struct Values {
     bool ResultText(const Value& value, std::string* text) const;
     // True when every value made so far is back at its starting reference count.
     bool Balanced() const;
-    size_t CountOf(ValueOp op) const;
 };
 
 // ------------------------------------------------------------------ callback
@@ -155,7 +161,10 @@ struct Callback {
 
     Callback();
     void Refuse(const GUID& iid);
+    void Grant(const GUID& iid);
     Status Query(const GUID* iid, void** out);
+    // Releases made on the six interfaces that are only held.
+    int HeldReleases() const;
 };
 
 // ------------------------------------------------------------------ registry
@@ -211,6 +220,8 @@ struct Instance {
     uint32_t size = 0;
     Allocator* allocator = nullptr;
     ClassForm form;
+    // At each Release of the instance, how many blocks its allocator had freed.
+    std::vector<size_t> freedAtRelease;
 
     void* Header() const { return memory; }
     void* Word(size_t k) const { return reinterpret_cast<void**>(memory)[k]; }
@@ -299,6 +310,9 @@ public:
         bool isText = false;
         int32_t integer = 0;
         std::string text;
+        bool balanced = false;  // every value back at its starting reference count
+        uint32_t me = 0;        // the slot of argument 0; argument k is in slot me + k
+        std::vector<ValueEvent> events;  // the value operations of this call alone
     };
     // Calls the method with these declared arguments; "me" is added as argument 0.
     Answer Call(uint32_t selector, const std::vector<Arg>& arguments = {});

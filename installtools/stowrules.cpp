@@ -20,17 +20,36 @@ int DriveNumber(unsigned long queryResult, const char* currentDirectory) {
     return letter - 64;
 }
 
+namespace {
+
+// A component of dots alone climbs out: Windows 95 reads "..." as two folders
+// up, "...." as three. Trailing spaces and dots are dropped from names, so
+// nothing made only of dots and spaces can be a real entry either.
+bool ClimbsOut(const char* component, const char* end) {
+    bool dot = false;
+    for (const char* p = component; p != end; ++p) {
+        if (*p == '.') {
+            dot = true;
+        } else if (*p != ' ') {
+            return false;
+        }
+    }
+    return dot;
+}
+
+}  // namespace
+
 bool NamesStartupEntry(const char* value) {
     if (value[0] == '\0' || value[0] == '\\' || value[0] == '/') return false;
     // Byte by byte: in code page 932 a backslash byte can also be the second
     // half of a double-byte character. Splitting there as well can only refuse
-    // more names, never let a real ".." through, since '.' and ':' are never
-    // second halves.
+    // more names, never let a climbing component through, since '.', ' ' and
+    // ':' are never second halves.
     const char* component = value;
     for (const char* p = value;; ++p) {
         if (*p == ':') return false;
         if (*p == '\\' || *p == '/' || *p == '\0') {
-            if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+            if (ClimbsOut(component, p)) return false;
             if (*p == '\0') return true;
             component = p + 1;
         }

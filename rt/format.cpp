@@ -89,12 +89,6 @@ bool Format(char* buffer, size_t size, const char* format, ...) {
     return fitted;
 }
 
-size_t Length(const char* text) {
-    size_t n = 0;
-    while (text[n] != '\0') ++n;
-    return n;
-}
-
 bool CopyText(char* buffer, size_t size, const char* source) {
     if (buffer == nullptr || size == 0) return false;
     size_t i = 0;

@@ -1,5 +1,6 @@
-// Built with -fno-builtin and without loop-pattern recognition, so that the
-// compiler does not turn these loops back into calls to themselves.
+// Built with -fno-builtin and, like all shipped code, without loop-pattern
+// recognition, so that the compiler does not turn these loops back into calls
+// to themselves.
 #include "rt.h"
 
 extern "C" {

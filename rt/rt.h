@@ -16,9 +16,6 @@ namespace rt {
 bool FormatV(char* buffer, size_t size, const char* format, va_list args);
 bool Format(char* buffer, size_t size, const char* format, ...);
 
-// Length of a zero-terminated text.
-size_t Length(const char* text);
-
 // Copies `source` into `buffer` and always terminates within `size`; a text
 // that does not fit is cut at size - 1 bytes and the result is false.
 bool CopyText(char* buffer, size_t size, const char* source);

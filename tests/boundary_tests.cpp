@@ -13,10 +13,6 @@ using namespace host;
 
 namespace {
 
-constexpr Status kNoMemory = static_cast<Status>(0x80040002u);
-constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
-constexpr Status kNoInterface = static_cast<Status>(0x80040004u);
-constexpr Status kNoClass = static_cast<Status>(0x80040005u);
 const GUID kUnknownId = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 bool Same(const GUID& a, const GUID& b) {
@@ -247,7 +243,8 @@ TEST_CASE("a whole host session leaves nothing behind") {
         void* scriptObject = nullptr;
         REQUIRE(host.GetInterface(script, &kScriptClassId, &kScriptInterfaceId, &scriptObject) == 0);
         std::vector<Value> args = {host.callback.values.Integer(0)};
-        for (uint32_t selector : {0u, 11u, 12u, 3u, 99u}) {
+        for (uint32_t selector : {Selector("new"), Selector("GetOSVersion"), Selector("CheckOSWinNT"),
+                                  Selector("GetDisplaySettings"), 99u}) {
             CallRecord call = Host::NewCall(selector, args.data());
             Host::Call(scriptObject, &call);
         }

@@ -35,3 +35,50 @@ TEST_CASE("drive number of the current directory") {
         CHECK(installtools::DriveNumber(row.queryResult, row.directory) == row.drive);
     }
 }
+
+TEST_CASE("which information-file values name an entry inside the Startup folder") {
+    struct Row {
+        const char* value;
+        bool names;
+    };
+    const Row rows[] = {
+        {"entry.lnk", true},
+        {"sub\\entry.lnk", true},
+        {"sub/entry.lnk", true},
+        // Dots inside or around other characters are part of a name.
+        {"..x.lnk", true},
+        {"x..", true},
+        {"...x\\entry.lnk", true},
+        {"sub\\.x", true},
+        {"a b.lnk", true},
+        // A Shift JIS name with a backslash byte (0x5C) as a second half.
+        {"\x83\x5C\x83\x74\x83\x67.lnk", true},
+        {"", false},
+        {"\\entry.lnk", false},
+        {"/entry.lnk", false},
+        {"C:\\WINDOWS\\WIN.INI", false},
+        {"entry.lnk:stream", false},
+        {"..", false},
+        {"..\\WIN.INI", false},
+        {"../../WIN.INI", false},
+        {"sub\\..\\..\\WIN.INI", false},
+        // Windows 95 climbs one folder more for every dot after the second.
+        {"...", false},
+        {"...\\WIN.INI", false},
+        {"....\\WIN.INI", false},
+        {"sub\\.....\\entry.lnk", false},
+        {"sub/...", false},
+        // One dot stays in the folder, but no entry is named like that.
+        {".", false},
+        {".\\entry.lnk", false},
+        // Trailing spaces are dropped from a component, leaving the dots.
+        {".. \\WIN.INI", false},
+        {"...  \\WIN.INI", false},
+        {"sub\\. ", false},
+        {". .\\WIN.INI", false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.value));
+        CHECK(installtools::NamesStartupEntry(row.value) == row.names);
+    }
+}

@@ -6,8 +6,10 @@
 #include <doctest.h>
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,54 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR l
     reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
     return TRUE;
 }
+
+// Drive Q: as Wine's mount manager holds it: a disc drive while the object
+// lives, then a fixed drive again, both on the disc folder the script made.
+// The mount manager records the type under HKLM\Software\Wine\Drives.
+class DiscDrive {
+public:
+    DiscDrive() { REQUIRE(Define(DRIVE_CDROM)); }
+    ~DiscDrive() { Define(DRIVE_FIXED); }
+    DiscDrive(const DiscDrive&) = delete;
+    DiscDrive& operator=(const DiscDrive&) = delete;
+
+private:
+    // Wine's request to (re)define a drive letter on a Unix folder.
+    struct UnixDrive {
+        ULONG size;
+        ULONG type;  // a DRIVE_* value
+        ULONG fsType;
+        DWORD serial;
+        ULONGLONG unixDevice;
+        WCHAR letter;
+        USHORT mountPointOffset;
+        USHORT deviceOffset;
+        USHORT labelOffset;
+    };
+    static constexpr DWORD kDefineUnixDrive =
+        CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+    static bool Define(ULONG type) {
+        const char* folder = std::getenv("INSTALL_DISC");
+        REQUIRE_MESSAGE(folder != nullptr, "INSTALL_DISC");
+        std::vector<char> request(sizeof(UnixDrive) + std::strlen(folder) + 1, '\0');
+        UnixDrive drive = {};
+        drive.size = static_cast<ULONG>(request.size());
+        drive.type = type;
+        drive.letter = L'q';
+        drive.mountPointOffset = sizeof(UnixDrive);
+        std::memcpy(request.data(), &drive, sizeof drive);
+        std::memcpy(request.data() + sizeof drive, folder, std::strlen(folder));
+        HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (manager == INVALID_HANDLE_VALUE) return false;
+        DWORD returned = 0;
+        const BOOL defined = DeviceIoControl(manager, kDefineUnixDrive, request.data(), drive.size, nullptr, 0,
+                                             &returned, nullptr);
+        CloseHandle(manager);
+        return defined != FALSE;
+    }
+};
 
 }  // namespace
 
@@ -266,6 +316,34 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         DeleteFileW(decoy.c_str());
     }
     ClearInstallation();
+}
+
+TEST_CASE("from a disc drive with write-protected files: read-only copies, which the remover still removes") {
+    ClearInstallation();
+    LayOutDisc(Information("nothing.lnk").c_str());
+    for (const std::wstring& relative : kSixFiles) {
+        REQUIRE(SetFileAttributesW(OnDisc(relative).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    {
+        DiscDrive disc;
+        REQUIRE(GetDriveTypeW(kDisc) == DRIVE_CDROM);
+        CHECK(Install() == 0);
+    }
+    for (const std::wstring& relative : kSixFiles) {
+        CAPTURE(Narrow(relative));
+        CHECK(ReadBytes(Installed(relative)) == DiscContent(relative));
+        // The installer sets no attributes: a copy keeps its source's.
+        const DWORD attributes = GetFileAttributesW(Installed(relative).c_str());
+        CHECK(attributes != INVALID_FILE_ATTRIBUTES);
+        CHECK((attributes & FILE_ATTRIBUTE_READONLY) != 0);
+    }
+    CHECK(Remove() == 0);
+    for (const std::wstring& relative : kSixFiles) {
+        CAPTURE(Narrow(relative));
+        CHECK_FALSE(Exists(Installed(relative)));
+    }
+    CHECK_FALSE(Exists(Installed(L"tollek")));
+    for (const std::wstring& relative : kSixFiles) SetFileAttributesW(OnDisc(relative).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_CASE("removing deletes the listed files and the folders left empty") {

@@ -17,6 +17,8 @@ drive="$prefix/dosdevices/q:"
 clean() {
   rm -f "$drive"
   rm -rf "$disc" "${windows:?}/$title_start_menu" "$windows/tollek"
+  # The disc drive test leaves its type in the prefix's registry.
+  "$lane" run reg delete 'HKLM\Software\Wine\Drives' /v q: /f >/dev/null 2>&1 || true
 }
 clean
 trap clean EXIT
@@ -26,7 +28,7 @@ echo entry > "$startup/seeded.lnk"
 chmod a-w "$startup/seeded.lnk"
 echo entry > "$startup/seeded-stays.lnk"
 
-"$lane" run "$driver"
+INSTALL_DISC="$disc" "$lane" run "$driver"
 
 status=0
 if [ -e "$startup/seeded.lnk" ]; then

@@ -5,21 +5,18 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "iat.h"
 #include "heaplog.h"
+#include "method_session.h"
 #include "module_under_test.h"
 #include "standin.h"
 
 using namespace host;
 
 namespace {
-
-constexpr uint32_t kGetQTW32Version = 7;
-constexpr uint32_t kGetQTW16Version = 8;
 
 std::string WindowsDirectory() {
     char directory[MAX_PATH] = {};
@@ -91,21 +88,15 @@ UINT WINAPI ReportDirectoryLength(LPSTR buffer, UINT size) {
 }
 
 struct Probe {
-    std::string answer32;
-    std::string answer16;
+    Reply answer32;
+    Reply answer16;
 };
 
 // Both methods, with every block the module takes from the heap accounted for.
 Probe RunBoth() {
-    ScriptSession session(TheModule());
-    Probe probe;
-    for (uint32_t selector : {kGetQTW32Version, kGetQTW16Version}) {
-        ScriptSession::Answer answer = session.Call(selector);
-        CHECK(answer.status == 0);
-        CHECK(answer.isText);
-        (selector == kGetQTW32Version ? probe.answer32 : probe.answer16) = answer.text;
-    }
-    return probe;
+    Session session;
+    Reply answer32 = session.Call("GetQTW32Version");
+    return Probe{answer32, session.Call("GetQTW16Version")};
 }
 
 }  // namespace

@@ -4,12 +4,33 @@
 
 #include <doctest.h>
 
+#include <string>
+#include <vector>
+
+#include "methodtable.h"
 #include "standin.h"
 
 inline host::Module& TheModule() {
     static host::Module module(host::ModulePath());
     REQUIRE_MESSAGE(module.Loaded(), "cannot load " << host::ModulePath());
     return module;
+}
+
+// The methods the module under test registers, read once.
+inline const std::vector<host::MethodDecl>& RegisteredMethods() {
+    static const std::vector<host::MethodDecl> methods = [] {
+        std::string table;
+        REQUIRE(host::RegisterModule(TheModule(), &table) == host::Registration::Done);
+        return host::ParseTable(table);
+    }();
+    return methods;
+}
+
+// A method's selector, found by its name in the registered table.
+inline uint32_t Selector(const std::string& name) {
+    const host::MethodDecl* method = host::FindMethod(RegisteredMethods(), name);
+    REQUIRE_MESSAGE(method != nullptr, "the module registers no method " << name);
+    return method->selector;
 }
 
 // A host session on the module under test.

@@ -2,11 +2,14 @@
 // through the built module file exactly as the host drives it.
 #include <doctest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "methodtable.h"
 #include "module_under_test.h"
 #include "standin.h"
 
@@ -14,9 +17,6 @@ using namespace host;
 
 namespace {
 
-constexpr Status kNoMemory = static_cast<Status>(0x80040002u);
-constexpr Status kObjectsAlive = static_cast<Status>(0x80040003u);
-constexpr Status kNoMethod = static_cast<Status>(0x80040BC9u);
 constexpr size_t kScriptData = 6;  // first word of a script instance's own data
 
 struct KindCase {
@@ -64,9 +64,12 @@ TEST_CASE("an interface object holds one owner reference per host reference, plu
             CHECK(f.host.allocator.freed.empty());
         }
 
-        // The last Release frees once through the host allocator and drops both owner references.
+        // The last Release frees once through the host allocator and drops both owner
+        // references, only after the free: the owner keeps its allocator alive till then.
+        instance->freedAtRelease.clear();
         CHECK(Host::Release(object) == 0);
         CHECK(f.host.allocator.freed == std::vector<void*>{object});
+        CHECK(instance->freedAtRelease == std::vector<size_t>{1, 1});
         CHECK(f.host.allocator.badFrees == 0);
         CHECK(f.host.allocator.LiveBlocks() == 0);
         CHECK(instance->counts.refs == ownerRefs);
@@ -188,47 +191,45 @@ TEST_CASE("the script instance obtains its seven host interfaces and releases th
 
 TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call") {
     struct Case {
+        std::string method;  // a registered method, or empty for a bare selector
         uint32_t selector;
         Status status;
         bool resultUntouched;
     };
-    std::vector<Case> cases = {{0, 0, true}, {17, kNoMethod, true}, {0xFFFFFFFFu, kNoMethod, true},
-                               {0x80000000u, kNoMethod, true}};
-    for (uint32_t s = 1; s <= 16; ++s) cases.push_back({s, 0, false});
+    std::vector<Case> cases = {{"new", 0, 0, true},
+                               {"", 17, kNoMethod, true},
+                               {"", 0xFFFFFFFFu, kNoMethod, true},
+                               {"", 0x80000000u, kNoMethod, true}};
+    for (const MethodDecl& m : RegisteredMethods()) {
+        if (m.selector != 0) cases.push_back({m.name, m.selector, 0, false});
+    }
+    REQUIRE(cases.size() == 4 + 16);
 
     for (const Case& c : cases) {
+        CAPTURE(c.method);
         CAPTURE(c.selector);
         Fixture f;
         Instance* instance = f.host.Create(kScriptClassId);
         void* object = nullptr;
         REQUIRE(f.host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object) == 0);
 
-        // Arguments of every kind a method may read; real handlers find their own.
+        // Arguments of the declared kinds; real handlers find their own.
         Values& values = f.host.callback.values;
         HDC screen = GetDC(nullptr);
-        int32_t width = GetDeviceCaps(screen, HORZRES);
-        int32_t height = GetDeviceCaps(screen, VERTRES);
-        int32_t depth = GetDeviceCaps(screen, BITSPIXEL);
+        const int32_t mode[] = {GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES),
+                                GetDeviceCaps(screen, BITSPIXEL)};
         ReleaseDC(nullptr, screen);
         std::vector<Value> args = {values.Integer(0)};
-        switch (c.selector) {
-            case 1:
-            case 2:
-                args.push_back(values.Integer(width));
-                args.push_back(values.Integer(height));
-                args.push_back(values.Integer(depth));
-                break;
-            case 4:
-            case 5:
-            case 6:
-                args.push_back(values.Text("Z:\\no such folder\\no such file"));
-                args.push_back(values.Text("Z:\\no such folder\\no such copy"));
-                break;
-            default:
-                for (int k = 0; k < 4; ++k) args.push_back(values.Integer(0));
-                break;
+        const MethodDecl* declared = c.method.empty() ? nullptr : FindMethod(RegisteredMethods(), c.method);
+        const bool display = c.method == "ChangeDisplaySettings" || c.method == "CheckDisplaySettings";
+        for (size_t k = 0; declared != nullptr && k < declared->types.size(); ++k) {
+            if (declared->types[k] == "string") {
+                args.push_back(values.Text("Z:\\no such folder\\no such file " + std::to_string(k)));
+            } else {
+                args.push_back(values.Integer(display ? mode[k] : 0));  // the mode in force, else zeros
+            }
         }
-        if (c.selector == 16) {
+        if (c.method == "WaitTimer") {
             // WaitTimer returns once a message arrives; have one waiting.
             MSG drain;
             while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
@@ -254,36 +255,48 @@ TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call
     }
 }
 
-TEST_CASE("Call without HostValues runs nothing and releases nothing") {
+TEST_CASE("Call without HostValues runs nothing and releases only what it obtained") {
     struct Case {
         const char* name;
         bool refusedAtCreation;
+        bool refusedAtCall;
     };
-    const Case cases[] = {{"refused from the start", true}, {"refused at call time", false}};
+    const Case cases[] = {
+        {"refused from the start", true, true},
+        {"refused at call time", false, true},
+        // The instance's word stayed null: the reference Call obtains goes back unused.
+        {"refused at creation, granted at call time", true, false},
+    };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        for (uint32_t selector : {0u, 11u, 12u, 17u}) {
+        for (const char* method : {"new", "GetOSVersion", "CheckOSWinNT", "CopyFile", ""}) {
+            const uint32_t selector = *method != '\0' ? Selector(method) : 17;
             CAPTURE(selector);
             Fixture f;
             if (c.refusedAtCreation) f.host.callback.Refuse(kHostValuesId);
             Instance* instance = f.host.Create(kScriptClassId);
             void* object = nullptr;
             REQUIRE(f.host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object) == 0);
-            f.host.callback.Refuse(kHostValuesId);
+            if (c.refusedAtCall) {
+                f.host.callback.Refuse(kHostValuesId);
+            } else {
+                f.host.callback.Grant(kHostValuesId);
+            }
 
             Values& values = f.host.callback.values;
             const Counts before = values.counts;
-            int heldReleases = 0;
-            for (HeldInterface& held : f.host.callback.held) heldReleases += held.counts.releases;
-            std::vector<Value> args = {values.Integer(0)};
+            const int heldReleases = f.host.callback.HeldReleases();
+            std::vector<Value> args = {values.Integer(0), values.Text("Z:\\no such file"),
+                                       values.Text("Z:\\no such copy")};
             CallRecord call = Host::NewCall(selector, args.data());
             CHECK(Host::Call(object, &call) == 0);
             CHECK(Host::ResultUntouched(call));
             CHECK(values.events.empty());
-            CHECK(values.counts.releases == before.releases);
-            int heldAfter = 0;
-            for (HeldInterface& held : f.host.callback.held) heldAfter += held.counts.releases;
-            CHECK(heldAfter == heldReleases);
+            const int taken = c.refusedAtCall ? 0 : 1;
+            CHECK(values.counts.addRefs == before.addRefs + taken);
+            CHECK(values.counts.releases == before.releases + taken);
+            CHECK(values.counts.refs == before.refs);
+            CHECK(f.host.callback.HeldReleases() == heldReleases);
             CHECK(instance->counts.releases == 0);
 
             Host::Release(object);

@@ -4,12 +4,12 @@
 
 #include <windows.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "iat.h"
 #include "heaplog.h"
+#include "method_session.h"
 #include "module_under_test.h"
 #include "standin.h"
 
@@ -17,17 +17,8 @@ using namespace host;
 
 namespace {
 
-constexpr uint32_t kGetStageWindowHandle = 13;
-constexpr uint32_t kSetTimer = 14;
-constexpr uint32_t kKillTimer = 15;
-constexpr uint32_t kWaitTimer = 16;
-
 const char kHostClass[] = "ASIMainWndClass";
 const char kOtherClass[] = "WidgetTestOther";
-
-struct Session : ScriptSession {
-    Session() : ScriptSession(TheModule()) {}
-};
 
 void RegisterClasses() {
     static bool registered = false;
@@ -107,36 +98,58 @@ void DrainMessages() {
 
 // ---------------------------------------------------------------- injections
 
-struct TimerCall {
-    HWND window;
-    UINT_PTR id;
-    UINT interval;
-    TIMERPROC procedure;
+// SetTimer and KillTimer as the module calls them; SetTimer answers a chosen result.
+struct TimerFake : Live<TimerFake> {
+    struct Timer {
+        HWND window;
+        UINT_PTR id;
+        UINT interval;
+        TIMERPROC procedure;
+    };
+    std::vector<Timer> set;
+    std::vector<Timer> killed;
+    UINT_PTR setResult = 1;
+    Inject<UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC)> setPatch{"user32.dll", "SetTimer", Set};
+    Inject<BOOL(WINAPI*)(HWND, UINT_PTR)> killPatch{"user32.dll", "KillTimer", Kill};
+
+    static UINT_PTR WINAPI Set(HWND window, UINT_PTR id, UINT interval, TIMERPROC procedure) {
+        current->set.push_back({window, id, interval, procedure});
+        return current->setResult;
+    }
+    static BOOL WINAPI Kill(HWND window, UINT_PTR id) {
+        current->killed.push_back({window, id, 0, nullptr});
+        return TRUE;
+    }
 };
-std::vector<TimerCall> g_setTimers;
-std::vector<TimerCall> g_killTimers;
-UINT_PTR g_setTimerResult = 1;
 
-UINT_PTR WINAPI RecordSetTimer(HWND window, UINT_PTR id, UINT interval, TIMERPROC procedure) {
-    g_setTimers.push_back({window, id, interval, procedure});
-    return g_setTimerResult;
-}
-BOOL WINAPI RecordKillTimer(HWND window, UINT_PTR id) {
-    g_killTimers.push_back({window, id, 0, nullptr});
-    return TRUE;
-}
+// The stack reach of the walk, sampled at every title length it asks for.
+struct StackSample : Live<StackSample> {
+    uintptr_t high = 0;
+    uintptr_t low = 0;
+    Inject<int(WINAPI*)(HWND)> patch{"user32.dll", "GetWindowTextLengthA", Sample};
 
-// Title buffers the walk takes and gives back.
-// The stack reach of the walk, sampled at every title it asks for.
-uintptr_t g_stackHigh = 0;
-uintptr_t g_stackLow = 0;
-int WINAPI SampleTitleLength(HWND window) {
-    volatile char marker = 0;
-    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
-    if (g_stackHigh == 0 || here > g_stackHigh) g_stackHigh = here;
-    if (g_stackLow == 0 || here < g_stackLow) g_stackLow = here;
-    return GetWindowTextLengthA(window);
-}
+    static int WINAPI Sample(HWND window) {
+        volatile char marker = 0;
+        uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+        StackSample& s = *current;
+        if (s.high == 0 || here > s.high) s.high = here;
+        if (s.low == 0 || here < s.low) s.low = here;
+        return s.patch.original(window);
+    }
+};
+
+// GetWindowTextA answering 0, and writing nothing, for one chosen window.
+struct TitleFake : Live<TitleFake> {
+    HWND silent = nullptr;
+    std::vector<HWND> asked;
+    Inject<int(WINAPI*)(HWND, LPSTR, int)> patch{"user32.dll", "GetWindowTextA", Text};
+
+    static int WINAPI Text(HWND window, LPSTR buffer, int size) {
+        current->asked.push_back(window);
+        if (window == current->silent) return 0;
+        return current->patch.original(window, buffer, size);
+    }
+};
 
 }  // namespace
 
@@ -172,12 +185,7 @@ TEST_CASE("the stage is the first window titled exactly \"Stage\" in pre-order f
         Windows windows(c.nodes);
         Session session;
         const std::string expected = c.expected < 0 ? "" : HandleText(windows[c.expected]);
-        for (int repeat = 0; repeat < 2; ++repeat) {
-            ScriptSession::Answer answer = session.Call(kGetStageWindowHandle);
-            CHECK(answer.status == 0);
-            CHECK(answer.isText);
-            CHECK(answer.text == expected);
-        }
+        for (int repeat = 0; repeat < 2; ++repeat) CHECK(session.Call("GetStageWindowHandle") == expected);
     }
 }
 
@@ -187,8 +195,7 @@ TEST_CASE("a timer on the stage delivers its messages to the stage window, and s
     Session session;
     DrainMessages();
 
-    ScriptSession::Answer set = session.Call(kSetTimer, {ScriptSession::Int(7), ScriptSession::Int(1)});
-    CHECK(set.integer == 1);
+    CHECK(session.Call("SetTimer", {I(7), I(1)}) == 1);
 
     // Wait for the timer's message to reach the stage window, however long
     // that takes; no timing is asserted.
@@ -209,7 +216,7 @@ TEST_CASE("a timer on the stage delivers its messages to the stage window, and s
     const Kill kills[] = {{7, 1}, {7, 0}, {99, 0}};
     for (const Kill& k : kills) {
         CAPTURE(k.id);
-        CHECK(session.Call(kKillTimer, {ScriptSession::Int(k.id)}).integer == k.answer);
+        CHECK(session.Call("KillTimer", {I(k.id)}) == k.answer);
     }
     DrainMessages();
 }
@@ -217,8 +224,6 @@ TEST_CASE("a timer on the stage delivers its messages to the stage window, and s
 TEST_CASE("SetTimer passes the id unchanged and the low 16 bits of ticks as milliseconds") {
     Windows windows({{kHostMain, "Director"}, {0, "Stage"}});
     const HWND stage = windows[1];
-    ImportPatch patch(TheModule().Handle(), "user32.dll", "SetTimer", reinterpret_cast<void*>(RecordSetTimer));
-    REQUIRE(patch.Applied());
 
     struct Case {
         int32_t id;
@@ -234,17 +239,16 @@ TEST_CASE("SetTimer passes the id unchanged and the low 16 bits of ticks as mill
     for (const Case& c : cases) {
         CAPTURE(c.id);
         CAPTURE(c.ticks);
+        TimerFake timers;
+        timers.setResult = c.platformResult;
         Session session;
-        g_setTimers.clear();
-        g_setTimerResult = c.platformResult;
-        ScriptSession::Answer answer = session.Call(kSetTimer, {ScriptSession::Int(c.id), ScriptSession::Int(c.ticks)});
-        CHECK(answer.integer == c.answer);
-        CHECK_FALSE(answer.isText);
-        REQUIRE(g_setTimers.size() == 1);
-        CHECK(g_setTimers[0].window == stage);
-        CHECK(static_cast<uint32_t>(g_setTimers[0].id) == static_cast<uint32_t>(c.id));
-        CHECK(g_setTimers[0].interval == c.interval);
-        CHECK((g_setTimers[0].procedure == nullptr));
+        const Reply reply = session.Call("SetTimer", {I(c.id), I(c.ticks)});
+        CHECK(reply == c.answer);
+        REQUIRE(timers.set.size() == 1);
+        CHECK(timers.set[0].window == stage);
+        CHECK(static_cast<uint32_t>(timers.set[0].id) == static_cast<uint32_t>(c.id));
+        CHECK(timers.set[0].interval == c.interval);
+        CHECK((timers.set[0].procedure == nullptr));
 
         // id, then ticks, each read completely, and one result last.
         const std::vector<ValueOp> read = {ValueOp::Acquire, ValueOp::GetInteger, ValueOp::Release};
@@ -253,13 +257,24 @@ TEST_CASE("SetTimer passes the id unchanged and the low 16 bits of ticks as mill
         expected.push_back(ValueOp::SetInteger);
         std::vector<ValueOp> ops;
         std::vector<uint32_t> slots;
-        for (const ValueEvent& e : session.values().events) {
+        for (const ValueEvent& e : reply.answer.events) {
             ops.push_back(e.op);
             slots.push_back(e.slot);
         }
         CHECK(ops == expected);
         if (slots.size() == 7) CHECK(slots[0] < slots[3]);
     }
+}
+
+TEST_CASE("SetTimer twice with one id keeps one timer, which one KillTimer stops") {
+    Windows windows({{kHostMain, "Director"}, {0, "Stage"}});
+    Session session;
+    // The second call replaces the first timer of that id on the stage.
+    CHECK(session.Call("SetTimer", {I(9), I(5000)}) == 1);
+    CHECK(session.Call("SetTimer", {I(9), I(6000)}) == 1);
+    CHECK(session.Call("KillTimer", {I(9)}) == 1);
+    CHECK(session.Call("KillTimer", {I(9)}) == 0);
+    DrainMessages();
 }
 
 TEST_CASE("without a stage the timer methods answer 0 and leave the timers alone") {
@@ -274,18 +289,12 @@ TEST_CASE("without a stage the timer methods answer 0 and leave the timers alone
     for (const Case& c : cases) {
         CAPTURE(c.name);
         Windows windows(c.nodes);
-        ImportPatch set(TheModule().Handle(), "user32.dll", "SetTimer", reinterpret_cast<void*>(RecordSetTimer));
-        ImportPatch kill(TheModule().Handle(), "user32.dll", "KillTimer", reinterpret_cast<void*>(RecordKillTimer));
-        REQUIRE(set.Applied());
-        REQUIRE(kill.Applied());
-        g_setTimers.clear();
-        g_killTimers.clear();
-        g_setTimerResult = 1;
+        TimerFake timers;
         Session session;
-        CHECK(session.Call(kSetTimer, {ScriptSession::Int(1), ScriptSession::Int(10)}).integer == 0);
-        CHECK(session.Call(kKillTimer, {ScriptSession::Int(1)}).integer == 0);
-        CHECK(g_setTimers.empty());
-        CHECK(g_killTimers.empty());
+        CHECK(session.Call("SetTimer", {I(1), I(10)}) == 0);
+        CHECK(session.Call("KillTimer", {I(1)}) == 0);
+        CHECK(timers.set.empty());
+        CHECK(timers.killed.empty());
     }
 }
 
@@ -293,9 +302,7 @@ TEST_CASE("WaitTimer returns 1 once a message is waiting, and leaves the message
     Session session;
     DrainMessages();
     REQUIRE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 5, 0, 0));
-    ScriptSession::Answer answer = session.Call(kWaitTimer);
-    CHECK(answer.integer == 1);
-    CHECK_FALSE(answer.isText);
+    CHECK(session.Call("WaitTimer") == 1);
     MSG msg;
     CHECK(PeekMessageA(&msg, nullptr, WM_APP + 5, WM_APP + 5, PM_REMOVE));
 }
@@ -318,12 +325,12 @@ TEST_CASE("a title buffer that cannot be had makes its window not match, and the
         CAPTURE(c.name);
         Windows windows({{kHostMain, "Director"}, {0, "Stage"}, {1, "Stage"}});
         HeapPatches patches(TheModule().Handle());
-        REQUIRE(patches.Applied());
+    REQUIRE(patches.Applied());
         g_heap.refuseOnly = c.refuseOnly;
         g_heap.refuseFrom = c.refuseFrom;
         Session session;
-        ScriptSession::Answer answer = session.Call(kGetStageWindowHandle);
-        CHECK(answer.text == (c.expected < 0 ? std::string() : HandleText(windows[c.expected])));
+        const std::string expected = c.expected < 0 ? std::string() : HandleText(windows[c.expected]);
+        CHECK(session.Call("GetStageWindowHandle") == expected);
         // Our three windows come first; a walk that finds nothing goes on below the host.
         const std::vector<SIZE_T> sizes = {9, 6, 6};
         const size_t ours = c.expected < 0 ? 3 : static_cast<size_t>(c.expected) + 1;
@@ -335,6 +342,21 @@ TEST_CASE("a title buffer that cannot be had makes its window not match, and the
         CHECK(g_heap.badFrees == 0);
         CHECK(g_heap.mostLive <= 1);
     }
+}
+
+TEST_CASE("a titled window whose title cannot be read does not match, and the walk goes on") {
+    Windows windows({{kHostMain, "Director"}, {0, "Stage"}, {0, "Stage"}});
+    HeapPatches patches(TheModule().Handle());
+    REQUIRE(patches.Applied());
+    TitleFake titles;
+    titles.silent = windows[1];
+    Session session;
+    CHECK(session.Call("GetStageWindowHandle") == HandleText(windows[2]));
+    CHECK(titles.asked == std::vector<HWND>{windows[0], windows[1], windows[2]});
+    // The unread title's buffer is given back like the others.
+    CHECK(g_heap.calls == 3);
+    CHECK(g_heap.frees == 3);
+    CHECK(g_heap.live.empty());
 }
 
 TEST_CASE("over a tree of 1000+ windows the walk finds the stage with one buffer and little stack") {
@@ -359,15 +381,11 @@ TEST_CASE("over a tree of 1000+ windows the walk finds the stage with one buffer
 
     Windows windows(tree);
     HeapPatches patches(TheModule().Handle());
-        REQUIRE(patches.Applied());
-    ImportPatch sample(TheModule().Handle(), "user32.dll", "GetWindowTextLengthA",
-                       reinterpret_cast<void*>(SampleTitleLength));
-    REQUIRE(sample.Applied());
-    g_stackHigh = g_stackLow = 0;
+    REQUIRE(patches.Applied());
+    StackSample stack;
 
     Session session;
-    ScriptSession::Answer answer = session.Call(kGetStageWindowHandle);
-    CHECK(answer.text == HandleText(windows[stageNode]));
+    CHECK(session.Call("GetStageWindowHandle") == HandleText(windows[stageNode]));
 
     // Every window up to the stage tested once, in pre-order, one buffer at a time.
     CHECK(g_heap.calls == stageNode + 1);
@@ -375,6 +393,6 @@ TEST_CASE("over a tree of 1000+ windows the walk finds the stage with one buffer
     CHECK(g_heap.mostLive == 1);
     CHECK(g_heap.live.empty());
     // One frame per window passed would take tens of kilobytes here.
-    MESSAGE("stack reach of the walk over " << stageNode + 1 << " windows: " << (g_stackHigh - g_stackLow) << " bytes");
-    CHECK(g_stackHigh - g_stackLow < 16 * 1024);
+    MESSAGE("stack reach of the walk over " << stageNode + 1 << " windows: " << (stack.high - stack.low) << " bytes");
+    CHECK(stack.high - stack.low < 16 * 1024);
 }

@@ -54,3 +54,36 @@ void RemoveTree(const std::wstring& path) {
     }
     RemoveDirectoryW(path.c_str());
 }
+
+namespace {
+
+std::string runFolder;  // made on first use
+
+struct RunFolderRemover {
+    ~RunFolderRemover() {
+        if (!runFolder.empty()) RemoveTree(runFolder);
+    }
+} runFolderRemover;
+
+const std::string& RunFolder() {
+    if (runFolder.empty()) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        runFolder = std::string(temp) + "widget-tests-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(GetTickCount());
+        CreateDirectoryA(runFolder.c_str(), nullptr);
+    }
+    return runFolder;
+}
+
+}  // namespace
+
+Folder::Folder() {
+    static int counter = 0;
+    path = RunFolder() + "\\t" + std::to_string(++counter);
+    REQUIRE(CreateDirectoryA(path.c_str(), nullptr));
+}
+
+Folder::~Folder() {
+    RemoveTree(path);
+}

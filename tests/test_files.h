@@ -22,3 +22,14 @@ inline std::string ReadBytes(const std::string& path) { return ReadBytes(FromCod
 // Deletes a folder and everything below it, read-only entries included.
 void RemoveTree(const std::wstring& path);
 inline void RemoveTree(const std::string& path) { RemoveTree(FromCodePage(path)); }
+
+// A fresh folder below this program's own temporary folder, removed with the
+// object; the program's folder goes when the program ends.
+struct Folder {
+    std::string path;
+    Folder();
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string operator/(const std::string& name) const { return path + "\\" + name; }
+};

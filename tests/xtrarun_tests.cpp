@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "methodtable.h"
 #include "standin.h"
 #include "xtrarun.h"
 
@@ -39,7 +40,7 @@ TEST_CASE("the table is read from what the module registers") {
     CHECK(table.out.size() == 958);
     CHECK(table.out.rfind("xtra Widget\nnew object me\n", 0) == 0);
 
-    std::vector<xtrarun::MethodDecl> methods = xtrarun::ParseTable(table.out);
+    std::vector<host::MethodDecl> methods = host::ParseTable(table.out);
     REQUIRE(methods.size() == 17);
     struct Case {
         unsigned selector;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "methodtable.h"
 #include "standin.h"
 
 namespace {
@@ -61,6 +62,18 @@ int main() {
         std::fprintf(stderr, "bench: cannot load %s\n", host::ModulePath().c_str());
         return 1;
     }
+    std::string table;
+    if (host::RegisterModule(module, &table) != host::Registration::Done) {
+        std::fprintf(stderr, "bench: the module registers no method table\n");
+        return 1;
+    }
+    const std::vector<host::MethodDecl> methods = host::ParseTable(table);
+    const host::MethodDecl* osVersion = host::FindMethod(methods, "GetOSVersion");
+    const host::MethodDecl* stageHandle = host::FindMethod(methods, "GetStageWindowHandle");
+    if (osVersion == nullptr || stageHandle == nullptr) {
+        std::fprintf(stderr, "bench: the module's table lacks a measured method\n");
+        return 1;
+    }
     host::ScriptSession session(module);
     host::Values& values = session.values();
     std::vector<host::Value> args = {values.Integer(0)};
@@ -75,13 +88,13 @@ int main() {
                 }));
     // Results pile up in the stand-in's value store; keep rounds modest.
     std::printf("%-44s %12.1f\n", "Call, GetOSVersion", Measure(20000, [&] {
-                    host::CallRecord call = host::Host::NewCall(11, args.data());
+                    host::CallRecord call = host::Host::NewCall(osVersion->selector, args.data());
                     host::Host::Call(session.object, &call);
                 }));
     for (int count : {10, 100, 1000}) {
         HWND stage = nullptr;
         HWND top = MakeTree(count, &stage);
-        host::ScriptSession::Answer found = session.Call(13);
+        host::ScriptSession::Answer found = session.Call(stageHandle->selector);
         char expected[32];
         std::snprintf(expected, sizeof expected, "%ld", static_cast<long>(reinterpret_cast<intptr_t>(stage)));
         if (found.text != expected) {
@@ -91,7 +104,7 @@ int main() {
         char label[64];
         std::snprintf(label, sizeof label, "GetStageWindowHandle, %d windows", count);
         std::printf("%-44s %12.1f\n", label, Measure(count >= 1000 ? 20 : 200, [&] {
-                        host::CallRecord call = host::Host::NewCall(13, args.data());
+                        host::CallRecord call = host::Host::NewCall(stageHandle->selector, args.data());
                         host::Host::Call(session.object, &call);
                     }));
         DestroyWindow(top);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 
+#include "methodtable.h"
 #include "standin.h"
 
 namespace xtrarun {
@@ -16,16 +17,6 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kFailed = 1;
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-        char x = a[k] >= 'A' && a[k] <= 'Z' ? a[k] + 32 : a[k];
-        char y = b[k] >= 'A' && b[k] <= 'Z' ? b[k] + 32 : b[k];
-        if (x != y) return false;  // script names ignore case
-    }
-    return true;
-}
 
 bool ParseInteger(const std::string& text, int32_t* value) {
     if (text.empty()) return false;
@@ -64,34 +55,24 @@ bool LoadAndRegister(Loaded& loaded, const std::string& path, std::ostream& err)
         err << "xtrarun: '" << path << "' is not a scripting extension: it does not export " << missing << "\n";
         return false;
     }
-    host::Host h(module);
-    host::Instance* registrar = h.Create(host::kRegistrarClassId);
-    void* object = nullptr;
-    if (registrar == nullptr ||
-        h.GetInterface(registrar, &host::kRegistrarClassId, &host::kRegisterInterfaceId, &object) != 0) {
-        err << "xtrarun: '" << path << "' offers no registration class\n";
-        if (registrar != nullptr) h.Destroy(registrar);
-        return false;
+    switch (host::RegisterModule(module, &loaded.table)) {
+        case host::Registration::Done:
+            return true;
+        case host::Registration::NoRegistrar:
+            err << "xtrarun: '" << path << "' offers no registration class\n";
+            return false;
+        case host::Registration::NoTable:
+            break;
     }
-    host::Status status = host::Host::Register(object, &h.registry, 0);
-    host::Host::Release(object);
-    h.Destroy(registrar);
-    if (status != 0 || h.registry.entry.puts.empty()) {
-        err << "xtrarun: '" << path << "' did not register a method table\n";
-        return false;
-    }
-    loaded.table = h.registry.entry.puts.back().text;
-    return true;
+    err << "xtrarun: '" << path << "' did not register a method table\n";
+    return false;
 }
 
-int CallMethod(host::ScriptSession& session, const std::vector<MethodDecl>& methods,
+int CallMethod(host::ScriptSession& session, const std::vector<host::MethodDecl>& methods,
                const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     const std::string& name = words[0];
-    const MethodDecl* decl = nullptr;
-    for (const MethodDecl& m : methods) {
-        if (SameName(m.name, name) && m.selector != 0) decl = &m;
-    }
-    if (decl == nullptr) {
+    const host::MethodDecl* decl = host::FindMethod(methods, name);  // script names ignore case
+    if (decl == nullptr || decl->selector == 0) {
         err << "xtrarun: unknown method '" << name << "'\n";
         return kBadInput;
     }
@@ -165,38 +146,6 @@ private:
 
 }  // namespace
 
-std::vector<MethodDecl> ParseTable(const std::string& table) {
-    std::vector<MethodDecl> methods;
-    size_t start = 0;
-    int line = 0;
-    unsigned selector = 0;
-    while (start < table.size()) {
-        size_t end = table.find('\n', start);
-        if (end == std::string::npos) end = table.size();
-        std::string text = table.substr(start, end - start);
-        start = end + 1;
-        if (++line == 1 || text.compare(0, 2, "--") == 0) continue;  // the "xtra" line, comments
-        std::string declaration = text.substr(0, text.find('\t'));
-        size_t nameEnd = declaration.find(' ');
-        if (nameEnd == std::string::npos) continue;
-        MethodDecl m;
-        m.name = declaration.substr(0, nameEnd);
-        m.selector = selector++;
-        size_t comma = declaration.find(", ");
-        while (comma != std::string::npos) {
-            size_t next = declaration.find(", ", comma + 2);
-            std::string arg = declaration.substr(comma + 2, next == std::string::npos ? std::string::npos
-                                                                                      : next - comma - 2);
-            size_t space = arg.find(' ');
-            m.types.push_back(arg.substr(0, space));
-            m.names.push_back(space == std::string::npos ? "" : arg.substr(space + 1));
-            comma = next;
-        }
-        methods.push_back(m);
-    }
-    return methods;
-}
-
 std::vector<std::string> SplitLine(const std::string& line) {
     std::vector<std::string> words;
     std::string word;
@@ -235,7 +184,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         out << loaded.table;
         return 0;
     }
-    std::vector<MethodDecl> methods = ParseTable(loaded.table);
+    std::vector<host::MethodDecl> methods = host::ParseTable(loaded.table);
     size_t first = 1;
     std::unique_ptr<StageWindows> stage;
     if (args[first] == "--stage") {

@@ -9,18 +9,6 @@
 
 namespace xtrarun {
 
-// One method as the registered table declares it.
-struct MethodDecl {
-    std::string name;
-    unsigned selector = 0;
-    std::vector<std::string> types;  // "int" or "string", argument 1 first
-    std::vector<std::string> names;
-};
-
-// Reads the method lines of a registered table; "new" is selector 0 and
-// comment lines do not count. Lines it cannot read are skipped.
-std::vector<MethodDecl> ParseTable(const std::string& table);
-
 // Splits a line into words; double quotes group words with blanks.
 std::vector<std::string> SplitLine(const std::string& line);
 

@@ -63,7 +63,10 @@ Status WIDGET_CALL Call(InterfaceObject* self, CallInfo* call) {
     // Held for the whole call; the handlers write through the instance's own pointer.
     uint32_t selector = call->methodSelector;
     Status status = kStatusOk;
-    if (selector > kHighestSelector) {
+    if (HostValuesOf(self) == nullptr) {
+        // Refused when the instance was made: granting it now gives the
+        // handlers nothing to write through, so none runs.
+    } else if (selector > kHighestSelector) {
         status = kNoMethod;
     } else if (selector != 0) {
         status = kHandlers[selector](self, call);

@@ -103,6 +103,13 @@ struct ScriptClassInstance {
 };
 constexpr int kHostValuesSlot = 3;
 
+// A script instance from the header the host passes: the header comes first,
+// so both share one address.
+inline ScriptClassInstance* ScriptInstanceOf(InstanceHeader* instance) {
+    static_assert(offsetof(ScriptClassInstance, header) == 0, "the header comes first");
+    return reinterpret_cast<ScriptClassInstance*>(instance);
+}
+
 struct RegistrarClassInstance {
     InstanceHeader header;
     void* spare;
@@ -164,6 +171,15 @@ struct InterfaceObject {
     InstanceHeader* owner;
     uint32_t referenceCount;
 };
+
+// The script instance that owns a ScriptInterface object, and the HostValues
+// word its create hook filled (null when the host refused it then).
+inline ScriptClassInstance* ScriptInstanceOf(InterfaceObject* object) {
+    return ScriptInstanceOf(object->owner);
+}
+inline HostValues* HostValuesOf(InterfaceObject* object) {
+    return static_cast<HostValues*>(ScriptInstanceOf(object)->interfaces[kHostValuesSlot]);
+}
 
 // ---------------------------------------------------------------- catalogue
 

@@ -5,7 +5,9 @@ namespace {
 // Plain counter: the host calls the module from one thread at a time.
 uint32_t g_liveObjects = 0;
 
+// Every object's table is the `ops` of its kind's record.
 const InterfaceKind& KindOf(const InterfaceObject* object) {
+    static_assert(offsetof(InterfaceKind, ops) == 0, "the operation table comes first");
     return *reinterpret_cast<const InterfaceKind*>(object->ops);
 }
 

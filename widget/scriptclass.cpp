@@ -5,10 +5,6 @@
 
 namespace {
 
-ScriptClassInstance* AsScript(InstanceHeader* instance) {
-    return reinterpret_cast<ScriptClassInstance*>(instance);
-}
-
 // Asks for words [first, last) in order; every query is made whatever the
 // earlier ones gave, and a refused one leaves its word null. Returns the
 // status of the group's last failed query, which the caller disregards.
@@ -33,7 +29,7 @@ const InterfaceKind kScriptInterfaceKind = {
 };
 
 Status WIDGET_CALL ScriptClassCreate(InstanceHeader* instance) {
-    void** words = AsScript(instance)->interfaces;
+    void** words = ScriptInstanceOf(instance)->interfaces;
     HostCallback* callback = instance->callback;
     QueryGroup(callback, words, 0, 3);
     QueryGroup(callback, words, 3, 5);
@@ -42,7 +38,7 @@ Status WIDGET_CALL ScriptClassCreate(InstanceHeader* instance) {
 }
 
 void WIDGET_CALL ScriptClassDestroy(InstanceHeader* instance) {
-    void** words = AsScript(instance)->interfaces;
+    void** words = ScriptInstanceOf(instance)->interfaces;
     for (int k = 0; k < kScriptClassInterfaces; ++k) {
         if (words[k] != nullptr) {
             auto* held = static_cast<Unknown*>(words[k]);

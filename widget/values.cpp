@@ -1,9 +1,7 @@
 #include "values.h"
 
 LingoCall::LingoCall(InterfaceObject* self, CallInfo* call)
-    : values_(static_cast<HostValues*>(
-          reinterpret_cast<ScriptClassInstance*>(self->owner)->interfaces[kHostValuesSlot])),
-      call_(call) {}
+    : values_(HostValuesOf(self)), call_(call) {}
 
 int32_t LingoCall::Integer(uint32_t k) {
     HostValue copy = call_->arguments[k];

@@ -1,0 +1,288 @@
+// The file methods, through the built module: real files in a folder of
+// their own where Wine answers, fakes where the platform must refuse.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "method_fakes.h"
+#include "method_session.h"
+#include "test_files.h"
+
+namespace {
+
+// A new file: the tests never mean to replace one.
+void WriteNew(const std::string& path, const std::string& content) {
+    REQUIRE_FALSE(Exists(path));
+    WriteBytes(FromCodePage(path), content);
+}
+
+// What a file whose attributes were set to FILE_ATTRIBUTE_NORMAL reads back as
+// here: 0x80 on Windows; Wine keeps no archive bit and reports 0x20 for every file.
+DWORD NormalAttributes(const std::string& folder) {
+    const std::string path = folder + "\\control.dat";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(file);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    DeleteFileA(path.c_str());
+    return attributes;
+}
+
+}  // namespace
+
+TEST_CASE("CopyFile to a new name copies and clears the copy's attributes") {
+    struct Case {
+        std::string name;
+        DWORD sourceAttributes;
+    };
+    const Case cases[] = {
+        {"ordinary source", FILE_ATTRIBUTE_NORMAL},
+        {"read-only source", FILE_ATTRIBUTE_READONLY},
+        {"read-only hidden archive source", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Folder dir;
+        const std::string source = dir / "source.dat";
+        const std::string copy = dir / "copy.dat";
+        const std::string content = std::string("widget\0bytes\r\n", 14) + std::string(5000, 'x');
+        WriteNew(source, content);
+        REQUIRE(SetFileAttributesA(source.c_str(), c.sourceAttributes));
+        const DWORD sourceBefore = GetFileAttributesA(source.c_str());
+
+        Session s;
+        CHECK(s.Call("CopyFile", {S(source), S(copy)}) == 1);
+        CHECK(ReadBytes(copy) == content);
+        const DWORD normal = NormalAttributes(dir.path);
+        REQUIRE((normal & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0);
+        CHECK(GetFileAttributesA(copy.c_str()) == normal);
+        CHECK(GetFileAttributesA(source.c_str()) == sourceBefore);
+    }
+}
+
+TEST_CASE("CopyFile onto an existing file answers 0 and changes neither file") {
+    Folder dir;
+    const std::string source = dir / "source.dat";
+    const std::string target = dir / "target.dat";
+    WriteNew(source, "the new content, longer than the old");
+    WriteNew(target, std::string("old\0content", 11));
+    Session s;
+    CHECK(s.Call("CopyFile", {S(source), S(target)}) == 0);
+    CHECK(ReadBytes(target) == std::string("old\0content", 11));
+    CHECK(ReadBytes(source) == "the new content, longer than the old");
+}
+
+TEST_CASE("CopyFile from a missing source answers 0 and creates nothing") {
+    Folder dir;
+    const std::string target = dir / "copy.dat";
+    Session s;
+    CHECK(s.Call("CopyFile", {S(dir / "missing.dat"), S(target)}) == 0);
+    CHECK_FALSE(Exists(target));
+}
+
+TEST_CASE("DeleteFile deletes a file, read-only or not; a missing file answers 0") {
+    struct Case {
+        std::string name;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {"ordinary", FILE_ATTRIBUTE_NORMAL},
+        {"read-only", FILE_ATTRIBUTE_READONLY},
+        {"read-only hidden system", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Folder dir;
+        const std::string path = dir / "victim.dat";
+        WriteNew(path, "to be deleted");
+        REQUIRE(SetFileAttributesA(path.c_str(), c.attributes));
+        Session s;
+        CHECK(s.Call("DeleteFile", {S(path)}) == 1);
+        CHECK_FALSE(Exists(path));
+        CHECK(s.Call("DeleteFile", {S(path)}) == 0);  // now missing
+    }
+}
+
+TEST_CASE("a read-only file resists a plain DeleteFileA here, so the reset is what lets it go") {
+    Folder dir;
+    const std::string path = dir / "readonly.dat";
+    WriteNew(path, "x");
+    REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    CHECK_FALSE(DeleteFileA(path.c_str()));
+    CHECK(Exists(path));
+}
+
+TEST_CASE("DeleteFile of a file held open answers 0; the file stays, its attributes reset") {
+    Folder dir;
+    const std::string path = dir / "held.dat";
+    WriteNew(path, "held");
+    REQUIRE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    Session s;
+    CHECK(s.Call("DeleteFile", {S(path)}) == 0);
+    CloseHandle(held);
+    CHECK(Exists(path));
+    CHECK(GetFileAttributesA(path.c_str()) == NormalAttributes(dir.path));
+}
+
+TEST_CASE("CheckFile answers whether the file can be opened for reading") {
+    struct Case {
+        std::string name;
+        bool create;
+        DWORD heldAccess;  // access of another handle held open
+        DWORD heldShare;   // and its share mode, or ~0 for none
+        bool directory;
+        int32_t answer;
+    };
+    const DWORD kNotHeld = ~0u;
+    const DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
+    const Case cases[] = {
+        {"existing file", true, 0, kNotHeld, false, 1},
+        {"missing file", false, 0, kNotHeld, false, 0},
+        {"folder", false, 0, kNotHeld, true, 0},
+        {"held open for writing, sharing read and write", true, kReadWrite, FILE_SHARE_READ | FILE_SHARE_WRITE,
+         false, 1},
+        {"held open, sharing everything", true, kReadWrite, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         false, 1},
+        // The probe reads and lets others go on writing, as fopen(path, "r") does.
+        {"held open for writing, sharing read", true, GENERIC_WRITE, FILE_SHARE_READ, false, 1},
+        {"held open, sharing nothing", true, kReadWrite, 0, false, 0},
+        {"held open, sharing write only: no reading", true, GENERIC_WRITE, FILE_SHARE_WRITE, false, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Folder dir;
+        const std::string path = dir / "probe.dat";
+        if (c.create) WriteNew(path, "probe");
+        if (c.directory) REQUIRE(CreateDirectoryA(path.c_str(), nullptr));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.heldShare != kNotHeld) {
+            held = CreateFileA(path.c_str(), c.heldAccess, c.heldShare, nullptr, OPEN_EXISTING, 0, nullptr);
+            REQUIRE(held != INVALID_HANDLE_VALUE);
+        }
+        Session s;
+        CHECK(s.Call("CheckFile", {S(path)}) == c.answer);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        if (c.create) {
+            // No handle is left behind: the file can go at once.
+            CHECK(DeleteFileA(path.c_str()));
+        }
+    }
+}
+
+TEST_CASE("the file methods take a relative path against the current directory") {
+    Folder dir;
+    struct CurrentDirectory {
+        char before[MAX_PATH];
+        CurrentDirectory() { REQUIRE(GetCurrentDirectoryA(MAX_PATH, before) > 0); }
+        ~CurrentDirectory() { SetCurrentDirectoryA(before); }  // even when a REQUIRE ends the test
+    } restored;
+    REQUIRE(SetCurrentDirectoryA(dir.path.c_str()));
+    WriteNew(dir / "here.dat", "relative");
+    Session s;
+    CHECK(s.Call("CheckFile", {S("here.dat")}) == 1);
+    CHECK(s.Call("CopyFile", {S("here.dat"), S("there.dat")}) == 1);
+    CHECK(s.Call("DeleteFile", {S("here.dat")}) == 1);
+    CHECK_FALSE(Exists(dir / "here.dat"));
+    CHECK(ReadBytes(dir / "there.dat") == "relative");
+}
+
+TEST_CASE("file calls: what the platform is asked, and what its answers make of the result") {
+    struct Case {
+        std::string name;
+        const char* method;
+        BOOL copyResult, attributesResult, deleteResult;
+        std::vector<std::string> calls;
+        std::vector<std::string> paths;
+        int32_t answer;
+    };
+    const std::string a = "C:\\no\\source.dat", b = "C:\\no\\target.dat";
+    const Case cases[] = {
+        {"copy made", "CopyFile", TRUE, TRUE, TRUE, {"CopyFileA", "SetFileAttributesA"}, {a, b, b}, 1},
+        {"copy made, reset fails", "CopyFile", TRUE, FALSE, TRUE, {"CopyFileA", "SetFileAttributesA"}, {a, b, b}, 1},
+        {"copy refused: no reset", "CopyFile", FALSE, TRUE, TRUE, {"CopyFileA"}, {a, b}, 0},
+        {"delete", "DeleteFile", TRUE, TRUE, TRUE, {"SetFileAttributesA", "DeleteFileA"}, {a, a}, 1},
+        {"delete after a failed reset", "DeleteFile", TRUE, FALSE, TRUE, {"SetFileAttributesA", "DeleteFileA"},
+         {a, a}, 1},
+        {"delete refused", "DeleteFile", TRUE, TRUE, FALSE, {"SetFileAttributesA", "DeleteFileA"}, {a, a}, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        FileFake fake;
+        fake.copyResult = c.copyResult;
+        fake.attributesResult = c.attributesResult;
+        fake.deleteResult = c.deleteResult;
+        Session s;
+        const bool copy = std::string(c.method) == "CopyFile";
+        std::vector<Arg> args = {S(a)};
+        if (copy) args.push_back(S(b));
+        CHECK(s.Call(c.method, args) == c.answer);
+        CHECK(fake.calls == c.calls);
+        CHECK(fake.paths == c.paths);
+        if (copy) CHECK(fake.failIfExists == TRUE);
+        if (std::find(c.calls.begin(), c.calls.end(), "SetFileAttributesA") != c.calls.end()) {
+            CHECK(fake.attributes == FILE_ATTRIBUTE_NORMAL);
+        }
+    }
+}
+
+TEST_CASE("CheckFile opens for reading, shares read and write, opens only what exists, closes at once") {
+    struct Case {
+        std::string name;
+        bool create;
+        int32_t answer;
+    };
+    const Case cases[] = {{"existing", true, 1}, {"missing", false, 0}};
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Folder dir;
+        const std::string path = dir / "probe.dat";
+        if (c.create) WriteNew(path, "probe");
+        FileFake fake;
+        Session s;
+        CHECK(s.Call("CheckFile", {S(path)}) == c.answer);
+        CHECK(fake.paths == std::vector<std::string>{path});
+        CHECK(fake.access == GENERIC_READ);
+        CHECK(fake.share == (FILE_SHARE_READ | FILE_SHARE_WRITE));
+        CHECK(fake.disposition == OPEN_EXISTING);
+        if (c.create) {
+            CHECK(fake.calls == std::vector<std::string>{"CreateFileA", "CloseHandle"});
+            CHECK(fake.closed == fake.opened);
+        } else {
+            CHECK(fake.calls == std::vector<std::string>{"CreateFileA"});
+        }
+        CHECK(Exists(path) == c.create);  // nothing made
+    }
+}
+
+TEST_CASE("a 255-character path, the longest a 256-byte buffer holds, is used whole") {
+    Folder dir;
+    auto pathOfLength = [&](char fill) {
+        const std::string head = dir.path + "\\";
+        REQUIRE(head.size() < 200);
+        return head + std::string(255 - head.size(), fill);
+    };
+    const std::string source = pathOfLength('s');
+    const std::string target = pathOfLength('t');
+    REQUIRE(source.size() == 255);
+    WriteNew(source, "long path");
+
+    Session s;
+    CHECK(s.Call("CheckFile", {S(source)}) == 1);
+    CHECK(s.Call("CopyFile", {S(source), S(target)}) == 1);
+    CHECK(ReadBytes(target) == "long path");
+    CHECK(s.Call("DeleteFile", {S(target)}) == 1);
+    CHECK_FALSE(Exists(target));
+    // A longer text is cut by the host to 255 characters; the method uses what it got.
+    CHECK(s.Call("CheckFile", {S(source + "\\and more beyond the buffer")}) == 1);
+    CHECK(s.Call("DeleteFile", {S(source + "zzzz")}) == 1);
+    CHECK_FALSE(Exists(source));
+
+    CHECK(s.values().getStringSizes == std::vector<uint32_t>(6, 256));
+}
