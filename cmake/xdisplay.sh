@@ -6,7 +6,6 @@
 #   xdisplay.sh stop DIR           stop the server started in DIR
 #   xdisplay.sh run DIR CMD...     run CMD on that display, then put the screen size
 #                                  and the pointer back if CMD left them changed (and fail)
-# Xorg needs root here: no display manager or setuid wrapper opens the console for it.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
