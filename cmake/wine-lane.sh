@@ -36,7 +36,8 @@ server=/usr/lib/wine/wineserver
 
 graphics=${WIDGET_GRAPHICS:-null}
 if [ "$graphics" = x11 ] && [ -n "${WIDGET_XDISPLAY_FILE:-}" ]; then
-  DISPLAY=$(cat "$WIDGET_XDISPLAY_FILE" 2>/dev/null) || { echo "no X server running: $WIDGET_XDISPLAY_FILE" >&2; exit 2; }
+  DISPLAY=$(cat "$WIDGET_XDISPLAY_FILE" 2>/dev/null) ||
+    { echo "no X server started: $WIDGET_XDISPLAY_FILE is missing" >&2; exit 2; }
   export DISPLAY
 fi
 

@@ -80,7 +80,8 @@ struct Size {
 
 // The X screen's size as xrandr reports it.
 Size XScreen() {
-    const std::string text = XSide("xrandr --current | sed -n 's/^Screen 0:.* current \\([0-9]*\\) x \\([0-9]*\\),.*/\\1 \\2/p'");
+    const std::string text =
+        XSide("xrandr --current | sed -n 's/^Screen 0:.* current \\([0-9]*\\) x \\([0-9]*\\),.*/\\1 \\2/p'");
     Size size;
     REQUIRE_MESSAGE(std::sscanf(text.c_str(), "%d %d", &size.width, &size.height) == 2, "xrandr said: " << text);
     return size;
