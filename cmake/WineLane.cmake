@@ -19,3 +19,40 @@ function(lane_test name)
   add_test(NAME ${WIDGET_LANE}.${name} ${ARGN})
   set_tests_properties(${WIDGET_LANE}.${name} PROPERTIES FIXTURES_REQUIRED ${LANE_FIXTURE} TIMEOUT 600)
 endfunction()
+
+# Tests on a real display: a headless X server of the lane's own (its state and
+# log in xorg/), and a second prefix that uses Wine's X11 driver on it.
+set(LANE_XORG_DIR ${CMAKE_BINARY_DIR}/xorg)
+set(LANE_XDISPLAY ${CMAKE_SOURCE_DIR}/cmake/xdisplay.sh)
+set(LANE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-x11)
+set(LANE_GRAPHICS "WIDGET_GRAPHICS=x11 WIDGET_XDISPLAY_FILE=\"${LANE_XORG_DIR}/display\" ")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-lane-x11 @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set(LANE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(LANE_GRAPHICS "")
+
+set(LANE_XORG_FIXTURE xorg_${WIDGET_LANE})
+set(LANE_X11_FIXTURE wine_x11_${WIDGET_LANE})
+add_test(NAME ${WIDGET_LANE}.xorg.start COMMAND ${LANE_XDISPLAY} start ${LANE_XORG_DIR})
+add_test(NAME ${WIDGET_LANE}.xorg.stop COMMAND ${LANE_XDISPLAY} stop ${LANE_XORG_DIR})
+add_test(NAME ${WIDGET_LANE}.wine-x11.start COMMAND ${CMAKE_BINARY_DIR}/wine-lane-x11 start)
+add_test(NAME ${WIDGET_LANE}.wine-x11.stop COMMAND ${CMAKE_BINARY_DIR}/wine-lane-x11 stop)
+set_tests_properties(${WIDGET_LANE}.xorg.start PROPERTIES FIXTURES_SETUP ${LANE_XORG_FIXTURE})
+set_tests_properties(${WIDGET_LANE}.xorg.stop PROPERTIES FIXTURES_CLEANUP ${LANE_XORG_FIXTURE})
+# The X11 driver's processes hold the display: started after the server, stopped before it.
+set_tests_properties(${WIDGET_LANE}.wine-x11.start PROPERTIES FIXTURES_SETUP ${LANE_X11_FIXTURE}
+                     FIXTURES_REQUIRED ${LANE_XORG_FIXTURE} TIMEOUT 600)
+set_tests_properties(${WIDGET_LANE}.wine-x11.stop PROPERTIES FIXTURES_CLEANUP ${LANE_X11_FIXTURE}
+                     FIXTURES_REQUIRED ${LANE_XORG_FIXTURE})
+
+# A test program run under the lane's X11 prefix on the lane's X server, one at
+# a time since they share the screen and the pointer; the wrapper puts both back
+# if the program leaves them changed, a crash included.
+function(real_display_test name)
+  add_test(NAME ${WIDGET_LANE}.${name} COMMAND ${LANE_XDISPLAY} run ${LANE_XORG_DIR}
+           ${CMAKE_BINARY_DIR}/wine-lane-x11 run ${ARGN})
+  set_tests_properties(${WIDGET_LANE}.${name} PROPERTIES LABELS real-display TIMEOUT 600
+                       FIXTURES_REQUIRED "${LANE_XORG_FIXTURE};${LANE_X11_FIXTURE}"
+                       RESOURCE_LOCK display_${WIDGET_LANE})
+endfunction()

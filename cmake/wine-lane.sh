@@ -3,7 +3,9 @@
 #   wine-lane.sh run PROGRAM [ARGS...]   run one program (the test emulator)
 #   wine-lane.sh start                   make the prefix if needed, start the lane's wineserver
 #   wine-lane.sh stop                    stop the lane's wineserver
-# WIDGET_LANE (i686 or x64) and WINEPREFIX come from the generated wrapper.
+# WIDGET_LANE (i686 or x64) and WINEPREFIX come from the generated wrapper;
+# WIDGET_GRAPHICS=x11 makes the prefix use Wine's X11 driver on $DISPLAY
+# (read from the file WIDGET_XDISPLAY_FILE names, when set) instead of null.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +34,13 @@ case "$WIDGET_LANE" in
 esac
 server=/usr/lib/wine/wineserver
 
+graphics=${WIDGET_GRAPHICS:-null}
+if [ "$graphics" = x11 ] && [ -n "${WIDGET_XDISPLAY_FILE:-}" ]; then
+  DISPLAY=$(cat "$WIDGET_XDISPLAY_FILE" 2>/dev/null) ||
+    { echo "no X server started: $WIDGET_XDISPLAY_FILE is missing" >&2; exit 2; }
+  export DISPLAY
+fi
+
 ensure_prefix() {
   [ -f "$WINEPREFIX/.lane-ready" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -39,8 +48,8 @@ ensure_prefix() {
     flock 9
     if [ ! -f "$WINEPREFIX/.lane-ready" ]; then
       in_lane "$loader" wineboot -i >/dev/null 2>&1
-      # No display here: windows need the null graphics driver.
-      in_lane "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+      # Without a display, windows need the null graphics driver.
+      in_lane "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
       "$server" -w
       touch "$WINEPREFIX/.lane-ready"
     fi
@@ -56,6 +65,8 @@ case "$cmd" in
     ;;
   start)
     ensure_prefix
+    # A server left from an earlier run may hold a desktop on a display that is gone.
+    if [ "$graphics" = x11 ]; then "$server" -k 2>/dev/null || true; "$server" -w 2>/dev/null || true; fi
     # Detached from our output, which the test runner waits on: the server
     # and Wine's own service processes outlive this command.
     "$server" -p </dev/null >/dev/null 2>&1 || true  # one may be running already

@@ -84,6 +84,48 @@ xtra SetCursorPos 10 20
 xtra ClipCursor 0 0 640 480
 xtra ClipCursor 0 0 0 0
 
+step "Display and cursor on a real display: an X server of the demo's own"
+# Xorg with the dummy video driver; Wine's X11 driver for these calls only.
+xdir=$work/xorg
+xdisplay() { "$root/cmake/xdisplay.sh" "$@"; }
+if xdisplay start "$xdir" >/dev/null 2>&1; then
+  trap 'xdisplay stop "$xdir"; cleanup' EXIT
+  export DISPLAY
+  DISPLAY=$(cat "$xdir/display")
+  xsize() { xrandr --current | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+  # Wine takes its graphics driver when it starts.
+  lane run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+  lane stop
+  lane start
+  before=$(xsize)
+  echo "   X server on $DISPLAY; xrandr: $before"
+  xtra GetDisplaySettings
+  xtra CheckDisplaySettings 1600 1200 32
+  xtra ChangeDisplaySettings 640 480 32
+  echo "   xrandr: $(xsize)"
+  xtra GetDisplaySettings
+  xtra ChangeDisplaySettings "${before%x*}" "${before#*x}" 32
+  echo "   xrandr: $(xsize), as before"
+  xtra SetCursorPos 100 200
+  echo "   xdotool: $(xdotool getmouselocation)"
+  echo "   a move outside the clip rectangle lands on its edge:"
+  calls='ClipCursor 0 0 320 240
+SetCursorPos 600 400
+ClipCursor 0 0 0 0'
+  printf '%s\n' "$calls" | sed 's/^/   > /'
+  printf '%s\n' "$calls" | lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --repl 2>&1 | sed 's/^/     /' || true
+  echo "   xdotool: $(xdotool getmouselocation)"
+  [ "$(xsize)" = "$before" ] || xrandr -s "$before"
+  lane run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  lane stop
+  unset DISPLAY
+  xdisplay stop "$xdir"
+  trap cleanup EXIT
+  lane start
+else
+  echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh): skipped"
+fi
+
 step "Files"
 xtra CheckFile 'C:\windows\tollek\tollek.ini'
 xtra CopyFile 'C:\windows\tollek\tollek.ini' 'C:\windows\tollek\copy.ini'

@@ -8,6 +8,13 @@ export DEBIAN_FRONTEND=noninteractive
 
 pkgs=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
       binutils-mingw-w64-x86-64 wine wine64 wine32:i386 locales doctest-dev)
+# The real-display tests: a headless X server, xrandr and xdotool to look at
+# it, and the X client libraries Wine's X11 driver loads at run time, for both
+# lanes (without them 32-bit Wine cannot change the mode).
+pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool)
+for lib in libxrandr2 libxi6 libxfixes3 libxcursor1 libxinerama1 libxrender1 libxcomposite1 libxxf86vm1; do
+  pkgs+=("$lib:amd64" "$lib:i386")
+done
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # 32-bit Wine runs under qemu-user; 9 or later runs it, Debian 12 itself has 7.
 qemu_new_enough() { dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null | grep -qE '^1:(9|[1-9][0-9])'; }

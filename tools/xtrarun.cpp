@@ -125,26 +125,19 @@ const char kUsage[] =
     "--stage opens a main window of the host's class with a child titled \"Stage\" first,\n"
     "as the host has, so that the stage and timer methods find it in this process.\n";
 
-// The host's main window and its stage, owned by this thread like the host's own.
-class StageWindows {
-public:
-    StageWindows() : main_(host::CreateHostMainWindow("xtrarun")) {
-        CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr,
-                      GetModuleHandleA(nullptr), nullptr);
-    }
-    ~StageWindows() { DestroyWindow(main_); }
-
-    // What the host's message loop does between script calls.
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    }
-
-private:
-    HWND main_ = nullptr;
-};
-
 }  // namespace
+
+StageWindows::StageWindows() : main_(host::CreateHostMainWindow("xtrarun")) {
+    stage_ = CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+StageWindows::~StageWindows() { DestroyWindow(main_); }
+
+void StageWindows::Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
 
 std::vector<std::string> SplitLine(const std::string& line) {
     std::vector<std::string> words;

@@ -3,6 +3,8 @@
 // selectors and argument types in the method table the module registers.
 #pragma once
 
+#include <windows.h>
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,6 +13,26 @@ namespace xtrarun {
 
 // Splits a line into words; double quotes group words with blanks.
 std::vector<std::string> SplitLine(const std::string& line);
+
+// The host's main window and its stage, as --stage opens them: owned by the
+// calling thread like the host's own, destroyed with the object.
+class StageWindows {
+public:
+    StageWindows();
+    ~StageWindows();
+    StageWindows(const StageWindows&) = delete;
+    StageWindows& operator=(const StageWindows&) = delete;
+
+    HWND Main() const { return main_; }
+    HWND Stage() const { return stage_; }
+
+    // What the host's message loop does between script calls.
+    static void Pump();
+
+private:
+    HWND main_ = nullptr;
+    HWND stage_ = nullptr;
+};
 
 // The whole program: args exclude the program name. Returns the exit code.
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -1,0 +1,87 @@
+#!/bin/sh
+# A headless X server of our own (Xorg with the dummy video driver, configured
+# by xorg-dummy.conf beside this script), kept in one state folder:
+#   xdisplay.sh start DIR          start it on a free display number; DIR/display
+#                                  names it (":21") once it answers, DIR/Xorg.log is its log
+#   xdisplay.sh stop DIR           stop the server started in DIR
+#   xdisplay.sh run DIR CMD...     run CMD on that display, then put the screen size
+#                                  and the pointer back if CMD left them changed (and fail)
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: xdisplay.sh start|stop DIR | run DIR CMD..." >&2; exit 2; }
+shift 2
+
+screen_size() { xrandr --current 2>/dev/null | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+pointer() { xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'; }
+
+stop_server() {
+  [ -f "$dir/xorg.pid" ] || return 0
+  pid=$(cat "$dir/xorg.pid")
+  if kill "$pid" 2>/dev/null; then
+    n=0
+    while kill -0 "$pid" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  fi
+  rm -f "$dir/xorg.pid" "$dir/display"
+}
+
+case "$cmd" in
+  start)
+    command -v Xorg >/dev/null || { echo "Xorg is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+    mkdir -p "$dir/conf.d"
+    stop_server  # one left over from an interrupted run
+    # From :20 up, past any display in use; Xorg itself refuses a number another
+    # server holds, and writes the number to fd 3 only once it accepts clients.
+    number=20
+    while [ $number -lt 100 ]; do
+      if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+        : > "$dir/display.new"
+        Xorg ":$number" -config "$here/xorg-dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log" \
+          -noreset -nolisten tcp -displayfd 3 3>"$dir/display.new" </dev/null >/dev/null 2>&1 &
+        pid=$!
+        n=0
+        while kill -0 $pid 2>/dev/null && [ ! -s "$dir/display.new" ] && [ $n -lt 300 ]; do
+          sleep 0.1
+          n=$((n + 1))
+        done
+        if [ -s "$dir/display.new" ]; then
+          echo $pid > "$dir/xorg.pid"
+          echo ":$(tr -d '\n' < "$dir/display.new")" > "$dir/display"
+          rm -f "$dir/display.new"
+          echo "X server on $(cat "$dir/display") (log: $dir/Xorg.log)"
+          exit 0
+        fi
+        kill $pid 2>/dev/null || true
+      fi
+      number=$((number + 1))
+    done
+    echo "could not start Xorg; see $dir/Xorg.log" >&2
+    exit 1
+    ;;
+  stop)
+    stop_server
+    ;;
+  run)
+    DISPLAY=$(cat "$dir/display" 2>/dev/null) || { echo "no X server started in $dir" >&2; exit 2; }
+    export DISPLAY
+    size=$(screen_size)
+    at=$(pointer)
+    status=0
+    "$@" || status=$?
+    if [ "$(screen_size)" != "$size" ]; then
+      echo "xdisplay: the screen was left at $(screen_size), not $size: restored" >&2
+      xrandr -s "$size" || true
+      [ $status -ne 0 ] || status=1
+    fi
+    if [ "$(pointer)" != "$at" ]; then
+      echo "xdisplay: the pointer was left at $(pointer), not $at: restored" >&2
+      # shellcheck disable=SC2086
+      xdotool mousemove $at || true
+      [ $status -ne 0 ] || status=1
+    fi
+    exit $status
+    ;;
+  *) echo "usage: xdisplay.sh start|stop DIR | run DIR CMD..." >&2; exit 2 ;;
+esac

@@ -1,0 +1,331 @@
+// The display, cursor and stage methods on a real X server (Wine's X11 driver
+// on the headless server the test run starts), checked from the X side with
+// xrandr and xdotool as well as by the answers. Every test puts the screen
+// mode, the pointer and the clip rectangle back as it found them.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "module_under_test.h"
+#include "standin.h"
+#include "test_files.h"
+#include "xtrarun.h"
+
+using namespace host;
+
+namespace {
+
+enum Selector : uint32_t {
+    kChangeDisplaySettings = 1,
+    kCheckDisplaySettings = 2,
+    kGetDisplaySettings = 3,
+    kSetCursorPos = 9,
+    kClipCursor = 10,
+    kGetStageWindowHandle = 13,
+    kSetTimer = 14,
+    kKillTimer = 15,
+    kWaitTimer = 16,
+};
+
+ScriptSession::Arg I(int32_t integer) { return ScriptSession::Int(integer); }
+
+struct Session : ScriptSession {
+    Session() : ScriptSession(TheModule()) { REQUIRE(object != nullptr); }
+    int32_t Integer(uint32_t selector, const std::vector<Arg>& arguments = {}) {
+        Answer answer = Call(selector, arguments);
+        CHECK(answer.status == 0);
+        CHECK_FALSE(answer.isText);
+        return answer.integer;
+    }
+    std::string Text(uint32_t selector) {
+        Answer answer = Call(selector);
+        CHECK(answer.status == 0);
+        CHECK(answer.isText);
+        return answer.text;
+    }
+};
+
+// ------------------------------------------------------------------ the X side
+
+// Runs a shell command on the Unix side (Wine's own spawn, which answers the
+// exit status) and answers what it printed; the output goes through a file,
+// since Wine's standard handles are not the command's.
+std::string XSide(const std::string& command) {
+    typedef LONG(WINAPI * SpawnFn)(char* const argv[], int wait);
+    static const SpawnFn spawn =
+        reinterpret_cast<SpawnFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp"));
+    const char* output = std::getenv("XSIDE_OUTPUT");
+    const bool underWine = spawn != nullptr;
+    REQUIRE_MESSAGE(underWine, "not under Wine: no __wine_unix_spawnvp");
+    REQUIRE_MESSAGE(output != nullptr, "XSIDE_OUTPUT names no file");
+    std::string script = "exec >\"$1\" 2>&1; " + command;
+    std::vector<std::string> words = {"/bin/sh", "-c", script, "sh", output};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    REQUIRE(spawn(argv.data(), 1) == 0);
+    std::string text = ReadBytes(WindowsPath(output));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+struct Size {
+    int width = 0, height = 0;
+};
+
+// The X screen's size as xrandr reports it.
+Size XScreen() {
+    const std::string text =
+        XSide("xrandr --current | sed -n 's/^Screen 0:.* current \\([0-9]*\\) x \\([0-9]*\\),.*/\\1 \\2/p'");
+    Size size;
+    REQUIRE_MESSAGE(std::sscanf(text.c_str(), "%d %d", &size.width, &size.height) == 2, "xrandr said: " << text);
+    return size;
+}
+
+// Whether xrandr lists the mode for the screen's output.
+bool XListsMode(int width, int height) {
+    return XSide("xrandr --current | grep -c '^ *" + std::to_string(width) + "x" + std::to_string(height) +
+                 " ' || true") != "0";
+}
+
+POINT XPointer() {
+    const std::string text = XSide("xdotool getmouselocation");
+    POINT at{-1, -1};
+    REQUIRE_MESSAGE(std::sscanf(text.c_str(), "x:%ld y:%ld", &at.x, &at.y) == 2, "xdotool said: " << text);
+    return at;
+}
+
+void XMovePointer(int x, int y) {
+    XSide("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+std::string ModeText(const Size& size, int bpp) {
+    return std::to_string(size.width) + "," + std::to_string(size.height) + "," + std::to_string(bpp);
+}
+
+// ------------------------------------------------------------------ leaving it as found
+
+// Takes the screen mode and the pointer as the test finds them, and puts them
+// back when the test ends, however it ends; then checks from the X side.
+class DisplayAsFound {
+public:
+    DisplayAsFound() : screen_(XScreen()), pointer_(XPointer()) {
+        mode_.dmSize = sizeof mode_;
+        REQUIRE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode_));
+    }
+    ~DisplayAsFound() {
+        ClipCursor(nullptr);
+        const Size now = XScreen();
+        if (now.width != screen_.width || now.height != screen_.height) ChangeDisplaySettingsA(&mode_, 0);
+        SetCursorPos(pointer_.x, pointer_.y);
+        const Size after = XScreen();
+        CHECK(after.width == screen_.width);
+        CHECK(after.height == screen_.height);
+        const POINT at = XPointer();
+        CHECK(at.x == pointer_.x);
+        CHECK(at.y == pointer_.y);
+    }
+    DisplayAsFound(const DisplayAsFound&) = delete;
+    DisplayAsFound& operator=(const DisplayAsFound&) = delete;
+
+    Size Screen() const { return screen_; }
+
+private:
+    Size screen_;
+    POINT pointer_;
+    DEVMODEA mode_{};
+};
+
+// The server runs at depth 24, which Windows programs see as 32 bits per pixel.
+constexpr int kScreenBpp = 32;
+
+}  // namespace
+
+// ====================================================================== display mode
+
+TEST_CASE("GetDisplaySettings answers the X screen's mode") {
+    DisplayAsFound found;
+    Session s;
+    CHECK(s.Text(kGetDisplaySettings) == ModeText(found.Screen(), kScreenBpp));
+}
+
+TEST_CASE("CheckDisplaySettings answers 1 for the server's modes and 0 for others, and changes nothing") {
+    struct Case {
+        int w, h, bpp;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {640, 480, 32, 1},      {800, 600, 32, 1}, {1024, 768, 32, 1},
+        {1600, 1200, 32, 0},  // a size the server lacks
+        {12345, 678, 32, 0},
+    };
+    DisplayAsFound found;
+    Session s;
+    for (const Case& c : cases) {
+        CAPTURE(c.w);
+        CAPTURE(c.h);
+        CHECK(XListsMode(c.w, c.h) == (c.answer == 1));
+        CHECK(s.Integer(kCheckDisplaySettings, {I(c.w), I(c.h), I(c.bpp)}) == c.answer);
+        const Size now = XScreen();
+        CHECK(now.width == found.Screen().width);
+        CHECK(now.height == found.Screen().height);
+    }
+}
+
+TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back restores it") {
+    DisplayAsFound found;
+    const Size start = found.Screen();
+    const Size sizes[] = {{640, 480}, {800, 600}};
+    Session s;
+    for (const Size& size : sizes) {
+        CAPTURE(size.width);
+        CAPTURE(size.height);
+        CHECK(s.Integer(kChangeDisplaySettings, {I(size.width), I(size.height), I(kScreenBpp)}) == 1);
+        const Size now = XScreen();
+        CHECK(now.width == size.width);
+        CHECK(now.height == size.height);
+        CHECK(s.Text(kGetDisplaySettings) == ModeText(size, kScreenBpp));
+
+        CHECK(s.Integer(kChangeDisplaySettings, {I(start.width), I(start.height), I(kScreenBpp)}) == 1);
+        const Size back = XScreen();
+        CHECK(back.width == start.width);
+        CHECK(back.height == start.height);
+        CHECK(s.Text(kGetDisplaySettings) == ModeText(start, kScreenBpp));
+    }
+}
+
+// The server shows depth 24 only. Wine lists every size at 8 and 16 bits too:
+// it accepts them and changes the X screen's size; the process that asked is
+// then told the depth it asked for, while the server goes on at depth 24.
+TEST_CASE("colour depths the server cannot show: Wine accepts them, changes the size, answers the depth asked") {
+    const int depths[] = {8, 16};
+    DisplayAsFound found;
+    const Size start = found.Screen();
+    const Size size{800, 600};
+    Session s;
+    for (int bpp : depths) {
+        CAPTURE(bpp);
+        CHECK(s.Integer(kCheckDisplaySettings, {I(size.width), I(size.height), I(bpp)}) == 1);
+        CHECK(s.Integer(kChangeDisplaySettings, {I(size.width), I(size.height), I(bpp)}) == 1);
+        const Size now = XScreen();
+        CHECK(now.width == size.width);
+        CHECK(now.height == size.height);
+        CHECK(s.Text(kGetDisplaySettings) == ModeText(size, bpp));
+        CHECK(s.Integer(kChangeDisplaySettings, {I(start.width), I(start.height), I(kScreenBpp)}) == 1);
+        const Size back = XScreen();
+        CHECK(back.width == start.width);
+        CHECK(back.height == start.height);
+        CHECK(s.Text(kGetDisplaySettings) == ModeText(start, kScreenBpp));
+    }
+}
+
+// ====================================================================== cursor
+
+TEST_CASE("SetCursorPos moves the X pointer to the position asked") {
+    DisplayAsFound found;
+    const POINT points[] = {{10, 20}, {300, 50}, {0, 0}, {found.Screen().width - 1, found.Screen().height - 1}};
+    Session s;
+    for (const POINT& p : points) {
+        CAPTURE(p.x);
+        CAPTURE(p.y);
+        CHECK(s.Integer(kSetCursorPos, {I(p.x), I(p.y)}) == 1);
+        const POINT at = XPointer();
+        CHECK(at.x == p.x);
+        CHECK(at.y == p.y);
+    }
+}
+
+TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zero release it") {
+    DisplayAsFound found;
+    const RECT clip{100, 100, 300, 200};  // right and bottom are outside it
+    struct Move {
+        bool fromX;  // moved by xdotool rather than by SetCursorPos
+        int x, y;
+        POINT expected;
+    };
+    const Move moves[] = {
+        {false, 150, 150, {150, 150}}, {false, 10, 10, {100, 100}},   {false, 500, 500, {299, 199}},
+        {true, 150, 120, {150, 120}},  {true, 10, 150, {100, 150}},   {true, 700, 20, {299, 100}},
+    };
+    Session s;
+    CHECK(s.Integer(kClipCursor, {I(clip.left), I(clip.top), I(clip.right), I(clip.bottom)}) == 1);
+    for (const Move& m : moves) {
+        CAPTURE(m.fromX);
+        CAPTURE(m.x);
+        CAPTURE(m.y);
+        if (m.fromX) {
+            XMovePointer(m.x, m.y);
+        } else {
+            CHECK(s.Integer(kSetCursorPos, {I(m.x), I(m.y)}) == 1);
+        }
+        const POINT at = XPointer();
+        CHECK(at.x == m.expected.x);
+        CHECK(at.y == m.expected.y);
+    }
+
+    CHECK(s.Integer(kClipCursor, {I(0), I(0), I(0), I(0)}) == 1);
+    for (bool fromX : {false, true}) {
+        CAPTURE(fromX);
+        if (fromX) {
+            XMovePointer(700, 20);
+        } else {
+            CHECK(s.Integer(kSetCursorPos, {I(10), I(10)}) == 1);
+        }
+        const POINT at = XPointer();
+        CHECK(at.x == (fromX ? 700 : 10));
+        CHECK(at.y == (fromX ? 20 : 10));
+    }
+}
+
+// ====================================================================== stage and timers
+
+TEST_CASE("the stage of real X windows: found, and a timer on it delivered, waited for and stopped") {
+    DisplayAsFound found;
+    xtrarun::StageWindows windows;
+    REQUIRE(windows.Main() != nullptr);
+    REQUIRE(windows.Stage() != nullptr);
+    ShowWindow(windows.Main(), SW_SHOWNORMAL);
+    xtrarun::StageWindows::Pump();
+    // The host's main window is a window of the X server.
+    CHECK(XSide("xdotool search --name '^xtrarun$' | wc -l") != "0");
+
+    Session s;
+    CHECK(s.Text(kGetStageWindowHandle) ==
+          std::to_string(static_cast<long>(reinterpret_cast<intptr_t>(windows.Stage()))));
+
+    xtrarun::StageWindows::Pump();
+    CHECK(s.Integer(kSetTimer, {I(7), I(50)}) == 1);
+    // WaitTimer returns once the timer's message is queued; it leaves the
+    // message for the host's loop, which finds it addressed to the stage.
+    CHECK(s.Integer(kWaitTimer) == 1);
+    bool delivered = false;
+    for (int wait = 0; wait < 100 && !delivered; ++wait) {
+        MSG msg;
+        while (!delivered && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            delivered = msg.message == WM_TIMER && msg.hwnd == windows.Stage() && msg.wParam == 7;
+            DispatchMessageA(&msg);
+        }
+        if (!delivered) MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+    CHECK(delivered);
+
+    CHECK(s.Integer(kKillTimer, {I(7)}) == 1);
+    xtrarun::StageWindows::Pump();
+    // Stopped: no message of it in many times its interval, and a second stop answers 0.
+    bool again = false;
+    for (int wait = 0; wait < 5 && !again; ++wait) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.wParam == 7) again = true;
+            DispatchMessageA(&msg);
+        }
+    }
+    CHECK_FALSE(again);
+    CHECK(s.Integer(kKillTimer, {I(7)}) == 0);
+}
