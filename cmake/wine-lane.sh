@@ -41,17 +41,26 @@ if [ "$graphics" = x11 ] && [ -n "${WIDGET_XDISPLAY_FILE:-}" ]; then
   export DISPLAY
 fi
 
+# What the marker holds once the prefix is set up as below; a prefix made by an
+# earlier version of these steps is set up again.
+ready_mark="setup 2"
+
 ensure_prefix() {
-  [ -f "$WINEPREFIX/.lane-ready" ] && return 0
+  [ "$(cat "$WINEPREFIX/.lane-ready" 2>/dev/null)" = "$ready_mark" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.lane-ready" ]; then
+    if [ "$(cat "$WINEPREFIX/.lane-ready" 2>/dev/null)" != "$ready_mark" ]; then
       in_lane "$loader" wineboot -i >/dev/null 2>&1
       # Without a display, windows need the null graphics driver.
       in_lane "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
+      # A debugger that cannot start: a crashing test then ends at once with
+      # the exception's code. Wine's own would hold it until the test's timeout,
+      # or end it with code 0 when told not to show its dialog.
+      in_lane "$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Debugger /d none /f >/dev/null 2>&1
       "$server" -w
-      touch "$WINEPREFIX/.lane-ready"
+      echo "$ready_mark" > "$WINEPREFIX/.lane-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 }
