@@ -360,7 +360,10 @@ Registry::Registry() : base{kRegistryTable} {}
 
 Module::Module(const std::string& path) {
     handle_ = LoadLibraryA(path.c_str());
-    if (handle_ == nullptr) return;
+    if (handle_ == nullptr) {
+        loadError_ = GetLastError();
+        return;
+    }
     auto get = [this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(handle_, name)); };
     getClassInfo = reinterpret_cast<decltype(getClassInfo)>(get("DllGetClassInfo"));
     getClassForm = reinterpret_cast<decltype(getClassForm)>(get("DllGetClassForm"));

@@ -245,6 +245,8 @@ public:
     Module& operator=(const Module&) = delete;
     bool Loaded() const { return handle_ != nullptr && getClassForm != nullptr; }
     HMODULE Handle() const { return handle_; }
+    // Why LoadLibrary failed (its GetLastError), 0 when it did not.
+    DWORD LoadError() const { return loadError_; }
 
     Status (HOST_CALL* getClassInfo)(void* allocator, void** out) = nullptr;
     Status (HOST_CALL* getClassForm)(const GUID*, uint32_t*, CreateHookFn*, DestroyHookFn*) = nullptr;
@@ -254,6 +256,7 @@ public:
 
 private:
     HMODULE handle_ = nullptr;
+    DWORD loadError_ = 0;
 };
 
 // One host session: the shared host objects and the instances made from a module.

@@ -53,7 +53,7 @@ lane run reg add 'HKCU\Software\Wine' /v Version /d "$version" /f > "$work/reg.l
 printf 'GetOSVersion\nCheckOSWinNT\n' > "$work/calls"
 lane run "$XTRARUN" "$MODULE" --repl < "$work/calls" > "$work/raw" 2>&1 || true
 tr -d '\r' < "$work/raw" > "$work/answers"
-printf '"%s"\n%s\n' "$want_os" "$want_nt" > "$work/expected"
+printf 'GetOSVersion -- "%s"\nCheckOSWinNT -- %s\n' "$want_os" "$want_nt" > "$work/expected"
 if ! cmp -s "$work/answers" "$work/expected"; then
   fail "GetOSVersion and CheckOSWinNT answered [$(tr '\n' ' ' < "$work/answers")]," \
        "expected [$(tr '\n' ' ' < "$work/expected")]"

@@ -35,6 +35,8 @@ private:
 };
 
 // The whole program: args exclude the program name. Returns the exit code.
-int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// Interactive: a person types at a terminal, so --repl shows a prompt.
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+        bool interactive = false);
 
 }  // namespace xtrarun

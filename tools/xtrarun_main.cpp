@@ -1,7 +1,11 @@
+#include <windows.h>
+
 #include <iostream>
 
 #include "xtrarun.h"
 
 int main(int argc, char** argv) {
-    return xtrarun::Run(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
+    DWORD mode = 0;
+    const bool terminal = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    return xtrarun::Run(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr, terminal);
 }
