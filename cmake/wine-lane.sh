@@ -3,6 +3,7 @@
 #   wine-lane.sh run PROGRAM [ARGS...]   run one program (the test emulator)
 #   wine-lane.sh start                   make the prefix if needed, start the lane's wineserver
 #   wine-lane.sh stop                    stop the lane's wineserver
+#   wine-lane.sh prepare                 make the prefix if needed, start nothing
 # WIDGET_LANE (i686 or x64) and WINEPREFIX come from the generated wrapper;
 # WIDGET_GRAPHICS=x11 makes the prefix use Wine's X11 driver on $DISPLAY
 # (read from the file WIDGET_XDISPLAY_FILE names, when set) instead of null.
@@ -81,9 +82,12 @@ case "$cmd" in
     "$server" -p </dev/null >/dev/null 2>&1 || true  # one may be running already
     in_lane "$loader" wineboot </dev/null >/dev/null 2>&1
     ;;
+  prepare)
+    ensure_prefix
+    ;;
   stop)
     "$server" -k 2>/dev/null || true
     "$server" -w 2>/dev/null || true
     ;;
-  *) echo "usage: wine-lane.sh run PROGRAM [ARGS...] | start | stop" >&2; exit 2 ;;
+  *) echo "usage: wine-lane.sh run PROGRAM [ARGS...] | start | stop | prepare" >&2; exit 2 ;;
 esac
