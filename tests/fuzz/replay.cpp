@@ -198,6 +198,7 @@ private:
     }
 
     bool ReleaseChecked(std::vector<LiveObject>::iterator it) {
+        host_.allocator.freed.clear();
         const uint32_t count = Host::Release(it->object);
         if (!Expect(count == it->refs - 1, "Release answered a wrong count")) return false;
         if (--it->refs == 0) {
