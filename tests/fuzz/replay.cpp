@@ -1,0 +1,541 @@
+// Plays a step list through the stand-in host and checks, after every step,
+// what the host can see of the module's bookkeeping.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "fuzz.h"
+#include "guard.h"
+
+using namespace host;
+
+namespace fuzz {
+
+namespace {
+
+const GUID kUnknownId = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr size_t kScriptData = 6;   // first word of a script instance's own data
+constexpr uint32_t kTextArgument = 256;
+
+struct LiveInstance {
+    Instance* instance;
+    bool script;
+    uint8_t refused;  // host interfaces refused when it was made
+};
+
+struct LiveObject {
+    void* object;
+    Instance* owner;
+    bool script;     // a ScriptInterface, else a RegisterInterface
+    uint32_t refs;   // references the host holds
+};
+
+bool Same(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+bool TextAnswer(const std::string& method) {
+    return method == "GetDisplaySettings" || method == "GetQTW32Version" || method == "GetQTW16Version" ||
+           method == "GetOSVersion" || method == "GetStageWindowHandle";
+}
+
+bool AtLimit(int32_t n) {
+    return n == INT32_MIN || n == INT32_MAX || n == INT32_MIN + 1 || n == INT32_MAX - 1;
+}
+
+class Run {
+public:
+    Run(Module& module, const Plan& plan, const std::string& scratch, Coverage* coverage)
+        : module_(module), plan_(plan), scratch_(scratch), cov_(*coverage), host_(module) {
+        for (int k = 0; k < 7; ++k) {
+            held_[k] = k == 3 ? &host_.callback.values.counts : &host_.callback.held[k < 3 ? k : k - 1].counts;
+        }
+        // Files the file methods can find, copy and delete.
+        for (const char* name : {"bd1", "fz"}) {
+            HANDLE file = CreateFileA((scratch + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD written = 0;
+            if (file != INVALID_HANDLE_VALUE) WriteFile(file, name, 3, &written, nullptr);
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        }
+        // The host's window with its stage, for the stage and timer methods.
+        main_ = CreateHostMainWindow("Fuzz host");
+        if (main_ != nullptr) {
+            CreateWindowA("STATIC", "Stage", WS_CHILD, 0, 0, 320, 240, main_, nullptr, GetModuleHandleA(nullptr),
+                          nullptr);
+        }
+    }
+
+    ~Run() {
+        if (main_ != nullptr) DestroyWindow(main_);  // its timers go with it
+        MSG drain;
+        while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    Failure Play(const std::vector<Step>& steps) {
+        for (size_t n = 0; n < steps.size() && !failure_.failed; ++n) {
+            g_step = n;
+            step_ = n;
+            Do(steps[n]);
+            if (!failure_.failed) Check();
+            cov_.steps++;
+        }
+        if (!failure_.failed) {
+            step_ = g_step = steps.size();
+            TearDown();
+        }
+        return failure_;
+    }
+
+private:
+    // Records the first broken invariant; later ones follow from it.
+    bool Expect(bool ok, const char* kind, const std::string& detail = "") {
+        if (!ok && !failure_.failed) {
+            failure_.failed = true;
+            failure_.step = step_;
+            failure_.kind = kind;
+            failure_.detail = detail;
+        }
+        return ok;
+    }
+
+    static std::string Hex(uint32_t n) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "0x%08" PRIX32, n);
+        return buffer;
+    }
+
+    int ExpectedHostRefs(int k) const {
+        int refs = 1;
+        for (const LiveInstance& i : instances_) refs += i.script && !(i.refused & (1u << k)) ? 1 : 0;
+        return refs;
+    }
+
+    int ExpectedOwnerRefs(const Instance* instance) const {
+        int refs = 1;
+        for (const LiveObject& o : objects_) refs += o.owner == instance ? static_cast<int>(o.refs) + 1 : 0;
+        return refs;
+    }
+
+    void Check() {
+        const Status unload = module_.canUnloadNow();
+        cov_.canUnloadAnswers[unload == 0 ? 0 : 1]++;
+        Expect(unload == (objects_.empty() ? 0 : kObjectsAlive), "DllCanUnloadNow disagrees with the objects alive",
+               "answered " + Hex(static_cast<uint32_t>(unload)) + " with " + std::to_string(objects_.size()) +
+                   " objects alive");
+        Expect(host_.allocator.LiveBlocks() == objects_.size(), "allocator blocks differ from the objects alive",
+               std::to_string(host_.allocator.LiveBlocks()) + " blocks, " + std::to_string(objects_.size()) +
+                   " objects");
+        Expect(host_.allocator.badFrees == 0, "a block freed that the allocator did not hand out");
+        for (const LiveInstance& i : instances_) {
+            Expect(i.instance->counts.refs == ExpectedOwnerRefs(i.instance), "instance references off",
+                   std::to_string(i.instance->counts.refs) + " held, " +
+                       std::to_string(ExpectedOwnerRefs(i.instance)) + " expected");
+        }
+        for (const LiveObject& o : objects_) {
+            Expect(ObjectCount(o.object) == o.refs, "object reference count off",
+                   std::to_string(ObjectCount(o.object)) + ", the host holds " + std::to_string(o.refs));
+            Expect(ObjectOwner(o.object) == o.owner->Header(), "object owner changed");
+        }
+        for (int k = 0; k < 7; ++k) {
+            Expect(held_[k]->refs == ExpectedHostRefs(k), "host interface references off",
+                   "interface " + std::to_string(k) + ": " + std::to_string(held_[k]->refs) + " held, " +
+                       std::to_string(ExpectedHostRefs(k)) + " expected");
+        }
+        const Counts& callback = host_.callback.counts;
+        Expect(callback.addRefs == 0 && callback.releases == 0, "the callback's own count was touched");
+        const Counts& registry = host_.registry.counts;
+        const Counts& entry = host_.registry.entry.counts;
+        Expect(registry.addRefs + registry.releases + entry.addRefs + entry.releases == 0,
+               "the registry or its entry was AddRef'd or released");
+    }
+
+    // ---------------------------------------------------------------- steps
+
+    void Do(const Step& s) {
+        host_.allocator.allocationSizes.clear();
+        host_.allocator.freed.clear();
+        switch (s.op) {
+            case Op::CreateRegistrar: Create(false, 0); break;
+            case Op::CreateScript: Create(true, s.mask); break;
+            case Op::Destroy: Destroy(s); break;
+            case Op::GetInterface: GetInterface(s); break;
+            case Op::QueryInterface: QueryInterface(s); break;
+            case Op::AddRef: AddRef(s); break;
+            case Op::Release: Release(s); break;
+            case Op::Call: Call(s); break;
+            case Op::Register: Register(s); break;
+            case Op::ClassInfo: ClassInfo(s); break;
+            case Op::ClassForm: ClassForm(s); break;
+            case Op::ClassObject: ClassObject(s); break;
+            case Op::CanUnload: break;  // checked after every step
+        }
+    }
+
+    void Refuse(uint8_t mask) {
+        for (int k = 0; k < 7; ++k) host_.callback.refused[k] = (mask & (1u << k)) != 0;
+    }
+
+    void Create(bool script, uint8_t mask) {
+        Refuse(mask);
+        const int queries = host_.callback.counts.queries;
+        Status status = -1;
+        Instance* instance = host_.Create(script ? kScriptClassId : kRegistrarClassId, &status);
+        Refuse(0);
+        if (!Expect(instance != nullptr && status == 0, "instance not made")) return;
+        if (script) {
+            cov_.creationMasks[mask & 0x7F] = true;
+            Expect(host_.callback.counts.queries == queries + 7, "not every host interface asked for");
+            for (int k = 0; k < 7; ++k) {
+                void* want = mask & (1u << k) ? nullptr : host_.callback.offered[k];
+                Expect(instance->Word(kScriptData + k) == want, "host interface word wrong after creation",
+                       "word " + std::to_string(k));
+            }
+        }
+        instances_.push_back({instance, script, script ? mask : uint8_t(0)});
+    }
+
+    bool ReleaseChecked(std::vector<LiveObject>::iterator it) {
+        host_.allocator.freed.clear();
+        const uint32_t count = Host::Release(it->object);
+        if (!Expect(count == it->refs - 1, "Release answered a wrong count")) return false;
+        if (--it->refs == 0) {
+            Expect(host_.allocator.freed.size() == 1 && host_.allocator.freed[0] == it->object,
+                   "the last Release did not free the object once");
+            host_.allocator.freed.clear();
+            objects_.erase(it);
+        }
+        return true;
+    }
+
+    void Destroy(const Step& s) {
+        if (instances_.empty()) return;
+        auto it = instances_.begin() + s.target % instances_.size();
+        Instance* instance = it->instance;
+        // What the host still holds on this instance's objects, released in a shuffled order.
+        uint32_t order = s.word | 1;
+        for (;;) {
+            std::vector<size_t> mine;
+            for (size_t k = 0; k < objects_.size(); ++k) {
+                if (objects_[k].owner == instance) mine.push_back(k);
+            }
+            if (mine.empty() || failure_.failed) break;
+            order = order * 1103515245u + 12345u;
+            if (!ReleaseChecked(objects_.begin() + mine[(order >> 8) % mine.size()])) return;
+        }
+        Expect(instance->counts.refs == 1, "instance still referenced when its objects are gone");
+        instance->form.destroy(instance->memory);
+        if (it->script) {
+            for (int k = 0; k < 7; ++k) {
+                Expect(instance->Word(kScriptData + k) == nullptr, "host interface word left after destroy");
+            }
+        }
+        host_.Destroy(instance, /*runDestroyHook=*/false);
+        instances_.erase(it);
+    }
+
+    const GUID* ClassOf(uint8_t choice, bool script) const {
+        switch (choice) {
+            case 0: return script ? &kScriptClassId : &kRegistrarClassId;
+            case 1: return script ? &kRegistrarClassId : &kScriptClassId;
+            case 2: return nullptr;
+            case 3: return &kClassFactoryId;
+            default: return &kUnknownId;
+        }
+    }
+
+    const GUID* InterfaceOf(uint8_t choice, bool script) const {
+        switch (choice) {
+            case 0: return script ? &kScriptInterfaceId : &kRegisterInterfaceId;
+            case 1: return script ? &kRegisterInterfaceId : &kScriptInterfaceId;
+            case 2: return &kClassFactoryId;
+            case 3: return &kUnknownId;
+            default: return &kHostValuesId;
+        }
+    }
+
+    void GetInterface(const Step& s) {
+        if (instances_.empty()) return;
+        const LiveInstance& live = instances_[s.target % instances_.size()];
+        const GUID* classId = ClassOf(s.classChoice, live.script);
+        const GUID* iid = InterfaceOf(s.interfaceChoice, live.script);
+        cov_.interfacePairs[s.classChoice][s.interfaceChoice] = true;
+        const bool registerIid = Same(*iid, kRegisterInterfaceId);
+        const bool scriptIid = Same(*iid, kScriptInterfaceId);
+        const bool found = classId == nullptr ? registerIid || scriptIid
+                                              : (Same(*classId, kRegistrarClassId) && registerIid) ||
+                                                    (Same(*classId, kScriptClassId) && scriptIid);
+        const int ownerRefs = live.instance->counts.refs;
+        host_.allocator.failAllocations = s.failAllocation;
+        void* out = kJunkPointer;
+        const Status status = host_.GetInterface(live.instance, classId, iid, &out);
+        host_.allocator.failAllocations = false;
+        if (!found) {
+            Expect(status == kNoInterface && out == kJunkPointer && host_.allocator.allocationSizes.empty(),
+                   "an interface no class carries was answered", "status " + Hex(static_cast<uint32_t>(status)));
+            return;
+        }
+        Expect(host_.allocator.allocationSizes == std::vector<uint32_t>{static_cast<uint32_t>(3 * kWord)},
+               "not one allocation of an object's size");
+        if (s.failAllocation) {
+            cov_.allocationFailures++;
+            Expect(status == kNoMemory && out == nullptr && live.instance->counts.refs == ownerRefs,
+                   "allocator failure not answered with no memory and nothing taken");
+            return;
+        }
+        if (!Expect(status == 0 && out != nullptr && out != kJunkPointer, "interface not made")) return;
+        objects_.push_back({out, live.instance, scriptIid, 1});
+    }
+
+    void QueryInterface(const Step& s) {
+        if (objects_.empty()) return;
+        const LiveObject& o = objects_[s.target % objects_.size()];
+        const GUID* iid = InterfaceOf(s.interfaceChoice, true);
+        o.owner->queryStatus = s.first;
+        o.owner->queryAnswer = reinterpret_cast<void*>(static_cast<uintptr_t>(s.word | 1));
+        void* out = nullptr;
+        const Status status = Host::QueryInterface(o.object, iid, &out);
+        Expect(status == s.first && out == o.owner->queryAnswer && o.owner->lastQuery == iid,
+               "QueryInterface is not the owner's answer");
+    }
+
+    void AddRef(const Step& s) {
+        if (objects_.empty()) return;
+        LiveObject& o = objects_[s.target % objects_.size()];
+        Expect(Host::AddRef(o.object) == o.refs + 1, "AddRef answered a wrong count");
+        o.refs++;
+    }
+
+    void Release(const Step& s) {
+        if (objects_.empty()) return;
+        ReleaseChecked(objects_.begin() + s.target % objects_.size());
+    }
+
+    const MethodDecl* Declared(uint32_t selector) const {
+        for (const MethodDecl& m : plan_.methods) {
+            if (m.selector == selector && selector != 0) return &m;
+        }
+        return nullptr;
+    }
+
+    void Call(const Step& s) {
+        std::vector<const LiveObject*> callable;
+        for (const LiveObject& o : objects_) {
+            // A ScriptInterface made on a registrar instance is the host's own mix-up.
+            auto owner = std::find_if(instances_.begin(), instances_.end(),
+                                      [&](const LiveInstance& i) { return i.instance == o.owner; });
+            if (o.script && owner != instances_.end() && owner->script) callable.push_back(&o);
+        }
+        if (callable.empty()) return;
+        const LiveObject& o = *callable[s.target % callable.size()];
+        const LiveInstance& owner = *std::find_if(instances_.begin(), instances_.end(),
+                                                  [&](const LiveInstance& i) { return i.instance == o.owner; });
+        Values& values = host_.callback.values;
+        const MethodDecl* declared = Declared(s.selector);
+
+        const bool valuesAtCall = !(s.mask & (1u << 3));
+        const bool valuesWord = !(owner.refused & (1u << 3));
+        const bool handled = valuesAtCall && valuesWord && declared != nullptr;
+        cov_.calls[std::min<uint32_t>(s.selector, 17)]++;
+        cov_.callMasks[s.mask & 0x7F] = true;
+        if (!valuesAtCall) cov_.callRefusedValues++;
+        if (valuesAtCall && !valuesWord) cov_.nullValuesWord++;
+        if (handled) cov_.handled[s.selector]++;
+        if (s.unterminated) cov_.unterminated++;
+
+        // Arguments: "me", then the step's; texts a file method reads name its scratch folder.
+        values.events.clear();
+        values.getStringSizes.clear();
+        const size_t firstSlot = values.slots.size();
+        std::vector<Value> args = {values.Integer(0)};
+        for (size_t k = 0; k < s.args.size(); ++k) {
+            const Arg& a = s.args[k];
+            const bool path = declared != nullptr && k < declared->types.size() && declared->types[k] == "string";
+            switch (a.kind) {
+                case Arg::Integer:
+                    if (AtLimit(a.integer)) cov_.limits++;
+                    if (path) cov_.unconvertible++;
+                    args.push_back(values.Integer(a.integer));
+                    break;
+                case Arg::Text:
+                    if (a.text.empty()) cov_.emptyTexts++;
+                    if (a.text.size() > 255) cov_.longTexts++;
+                    for (unsigned char c : a.text) {
+                        if (c >= 0x81 && c <= 0x9F) {
+                            cov_.doubleByteTexts++;
+                            break;
+                        }
+                    }
+                    if (!path) cov_.unconvertible++;
+                    args.push_back(values.Text(path && !a.text.empty() ? scratch_ + "\\" + a.text : a.text));
+                    break;
+                case Arg::Junk:
+                    cov_.unconvertible++;
+                    args.push_back(Value{{0x0BADF00Du, static_cast<uint32_t>(a.integer)}});
+                    break;
+            }
+        }
+        if (declared != nullptr && declared->name == "WaitTimer") {
+            // WaitTimer returns once a message arrives: one is waiting before it runs.
+            MSG drain;
+            while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+        }
+
+        Refuse(s.mask);
+        values.getStringFillsBuffer = s.unterminated;
+        const Counts before = values.counts;
+        const int queries = host_.callback.counts.queries;
+        CallRecord call = Host::NewCall(s.selector, args.data());
+        const Status status = Host::Call(o.object, &call);
+        values.getStringFillsBuffer = false;
+        Refuse(0);
+        ClipCursor(nullptr);
+
+        Expect(host_.callback.counts.queries == queries + 1, "Call did not ask for HostValues once");
+        const int taken = valuesAtCall ? 1 : 0;
+        Expect(values.counts.addRefs == before.addRefs + taken && values.counts.releases == before.releases + taken,
+               "Call's HostValues reference not given back exactly once");
+        for (size_t k = firstSlot; k < values.slots.size(); ++k) {
+            const Values::Slot& slot = values.slots[k];
+            Expect(slot.refs == 1 && slot.acquires == slot.releases, "an argument value not released",
+                   "slot " + std::to_string(k - firstSlot));
+        }
+        const Status expected = valuesAtCall && valuesWord && s.selector > 16 ? kNoMethod : 0;
+        Expect(status == expected, "Call answered a wrong status", Hex(static_cast<uint32_t>(status)));
+        if (!handled) {
+            Expect(Host::ResultUntouched(call), "a call that ran no method touched the result");
+            Expect(values.events.empty(), "a call that ran no method used the value services");
+            return;
+        }
+        // Each declared argument read whole, in order, then one result, last.
+        const std::vector<ValueEvent>& events = values.events;
+        const size_t n = declared->types.size();
+        if (!Expect(events.size() == 3 * n + 1, "not one read per argument and one result",
+                    std::to_string(events.size()) + " value operations")) {
+            return;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t slot = args[k + 1].words[0] == 0x0BADF00Du ? 0 : args[k + 1].words[1];
+            const ValueOp get = declared->types[k] == "string" ? ValueOp::GetString : ValueOp::GetInteger;
+            Expect(events[3 * k].op == ValueOp::Acquire && events[3 * k].slot == slot &&
+                       events[3 * k + 1].op == get && events[3 * k + 1].slot == slot &&
+                       events[3 * k + 2].op == ValueOp::Release && events[3 * k + 2].slot == slot,
+                   "argument not read in order, each completely", "argument " + std::to_string(k + 1));
+        }
+        for (uint32_t size : values.getStringSizes) Expect(size == kTextArgument, "GetString buffer size");
+        const ValueOp set = TextAnswer(declared->name) ? ValueOp::SetString : ValueOp::SetInteger;
+        Expect(events.back().op == set, "result of the wrong kind or not last");
+        Expect(!Host::ResultUntouched(call), "a handled call wrote no result");
+    }
+
+    void Register(const Step& s) {
+        std::vector<LiveObject*> registrars;
+        for (LiveObject& o : objects_) {
+            if (!o.script) registrars.push_back(&o);
+        }
+        if (registrars.empty()) return;
+        LiveObject& o = *registrars[s.target % registrars.size()];
+        Registry& registry = host_.registry;
+        registry.adds.clear();
+        registry.entry.puts.clear();
+        registry.addStatus = s.first;
+        registry.entry.putStatus = s.second;
+        if (s.first != 0) cov_.addEntryFailures++;
+        if (s.first == 0 && s.second != 0) cov_.putValueFailures++;
+        const Status status = Host::Register(o.object, &registry, s.word);
+        Expect(status == (s.first != 0 ? s.first : s.second), "Register answered a wrong status");
+        Expect(registry.adds.size() == 1 && registry.adds[0].context == s.word &&
+                   Same(registry.adds[0].classId, kScriptClassId) &&
+                   Same(registry.adds[0].interfaceId, kScriptInterfaceId),
+               "AddEntry not asked once for the script class");
+        if (s.first != 0) {
+            Expect(registry.entry.puts.empty(), "PutValue called after AddEntry failed");
+            return;
+        }
+        Expect(registry.entry.puts.size() == 1 && registry.entry.puts[0].kind == 9 &&
+                   registry.entry.puts[0].flags == 0 && registry.entry.puts[0].key == "msgTable" &&
+                   registry.entry.puts[0].text.size() == 958,
+               "PutValue not given the method table under msgTable");
+    }
+
+    void ClassInfo(const Step& s) {
+        host_.allocator.failAllocations = s.failAllocation;
+        void* out = kJunkPointer;
+        const Status status = module_.getClassInfo(&host_.allocator, &out);
+        host_.allocator.failAllocations = false;
+        Expect(host_.allocator.allocationSizes == std::vector<uint32_t>{200},
+               "class information not one 200-byte block");
+        if (s.failAllocation) {
+            cov_.allocationFailures++;
+            Expect(status == kNoMemory && out == nullptr, "class information without memory not refused");
+            return;
+        }
+        if (!Expect(status == 0 && out != nullptr && out != kJunkPointer, "class information not given")) return;
+        const uint8_t* rows = static_cast<const uint8_t*>(out);
+        Expect(std::memcmp(rows, &kRegistrarClassId, 16) == 0 && std::memcmp(rows + 4 * 40, &kNullId, 16) == 0,
+               "class information rows");
+        host_.allocator.Free(out);  // the host's from now on
+    }
+
+    void ClassForm(const Step& s) {
+        static const GUID* const kIds[] = {&kRegistrarClassId, &kScriptClassId, nullptr, &kClassFactoryId,
+                                           &kUnknownId};
+        uint32_t size = 0xA5A5A5A5u;
+        CreateHookFn create = nullptr;
+        DestroyHookFn destroy = nullptr;
+        const Status status = module_.getClassForm(kIds[s.classChoice], &size, &create, &destroy);
+        if (s.classChoice >= 3) {
+            Expect(status == kNoClass && size == 0xA5A5A5A5u, "an unknown class was given a form");
+        } else {
+            Expect(status == 0 && size == (s.classChoice == 1 ? 14 : 7) * kWord, "class form wrong");
+        }
+    }
+
+    void ClassObject(const Step& s) {
+        void* out = kJunkPointer;
+        const Status status = s.target & 1 ? module_.getClassObject(nullptr, nullptr, nullptr)
+                                           : module_.getClassObject(&kScriptClassId, &kClassFactoryId, &out);
+        Expect(status == kNoClass && out == kJunkPointer, "a class object was offered");
+    }
+
+    // The host gives everything back; nothing of the module may be left.
+    void TearDown() {
+        while (!instances_.empty() && !failure_.failed) {
+            Step s;
+            s.target = 0;
+            s.word = static_cast<uint32_t>(instances_.size());
+            Destroy(s);
+        }
+        if (failure_.failed) return;
+        Check();
+        Expect(host_.allocator.LiveBlocks() == 0, "allocator blocks left at the end");
+        Expect(module_.canUnloadNow() == 0, "DllCanUnloadNow refuses at the end");
+        Expect(host_.callback.values.Balanced(), "a value left acquired at the end");
+    }
+
+    Module& module_;
+    const Plan& plan_;
+    std::string scratch_;
+    Coverage& cov_;
+    Host host_;
+    Counts* held_[7];
+    HWND main_ = nullptr;
+    std::vector<LiveInstance> instances_;
+    std::vector<LiveObject> objects_;
+    Failure failure_;
+    size_t step_ = 0;
+};
+
+}  // namespace
+
+Failure PlaySteps(Module& module, const Plan& plan, const std::vector<Step>& steps, const std::string& scratch,
+                  Coverage* coverage) {
+    Run run(module, plan, scratch, coverage);
+    return run.Play(steps);
+}
+
+}  // namespace fuzz
