@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 LANES=x64 bash scripts/build.sh >/dev/null
 lane=build/x64/wine-lane
 "$lane" start
+trap '"$lane" stop' EXIT
 WIDGET_MODULE="$PWD/build/x64/bin/WIDGET.x32" "$lane" run build/x64/tools/widget_bench.exe
-"$lane" stop

@@ -1,9 +1,12 @@
-// Benchmarks (not tests): the cost of a Lingo call through Call against an
-// empty indirect call, and of the stage window search over window trees of
-// growing size. Prints a small table.
+// Benchmarks (not tests): the cost of a Lingo call through Call, and of the
+// stage window search over window trees of growing size. Beside each figure,
+// its floor, timed in the same run: the host and Win32 calls the method has to
+// make, made directly without the module. Prints a small table.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,65 @@ HWND MakeTree(int count, HWND* stage) {
     return top;
 }
 
+// A duration in a unit that reads.
+std::string Readable(double ns) {
+    char text[32];
+    if (ns < 1e3) {
+        std::snprintf(text, sizeof text, "%.1f ns", ns);
+    } else if (ns < 1e6) {
+        std::snprintf(text, sizeof text, "%.1f \xC2\xB5s", ns / 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f ms", ns / 1e6);
+    }
+    return text;
+}
+
+// Right-aligned in `width` characters; the micro sign takes two bytes.
+std::string Column(const std::string& text, int width) {
+    int characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    return std::string(width > characters ? static_cast<size_t>(width - characters) : 0, ' ') + text;
+}
+
+void Row(const char* label, double ns, double floor) {
+    char ratio[16] = "";
+    if (floor > 0) std::snprintf(ratio, sizeof ratio, "%.2f", ns / floor);
+    std::printf("%-36s %s %s %s\n", label, Column(Readable(ns), 12).c_str(),
+                Column(floor > 0 ? Readable(floor) : "", 12).c_str(), Column(ratio, 7).c_str());
+}
+
+// What every Call must do with the host: take HostValues from the callback and give it back.
+struct HostFloor {
+    host::Callback& callback;
+    host::Value result{};
+
+    void* TakeValues() {
+        void* values = nullptr;
+        host::Invoke<host::Status>(&callback, 0, &host::kHostValuesId, &values);
+        return values;
+    }
+    static void GiveBack(void* values) { host::Invoke<uint32_t>(values, 2); }
+    void Answer(void* values, const char* text) {
+        host::Invoke<host::Status>(values, 25, text, &result);
+    }
+};
+
+// The calls the stage search makes on each window it passes, without the module.
+HWND FloorWalk(HWND window) {
+    HANDLE heap = GetProcessHeap();
+    for (; window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+        int length = GetWindowTextLengthA(window);
+        if (length > 0) {
+            char* title = static_cast<char*>(HeapAlloc(heap, 0, static_cast<SIZE_T>(length) + 1));
+            bool match = GetWindowTextA(window, title, length + 1) != 0 && std::strcmp(title, "Stage") == 0;
+            HeapFree(heap, 0, title);
+            if (match) return window;
+        }
+        if (HWND found = FloorWalk(GetWindow(window, GW_CHILD))) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main() {
@@ -78,19 +140,32 @@ int main() {
     host::Values& values = session.values();
     std::vector<host::Value> args = {values.Integer(0)};
 
-    std::printf("%-44s %12s\n", "operation", "ns per call");
+    HostFloor floor{session.host.callback};
+
+    std::printf("%-36s %12s %12s %7s\n", "operation", "per call", "floor", "ratio");
     volatile auto empty = &EmptyCall;
     host::CallRecord record = host::Host::NewCall(0, args.data());
-    std::printf("%-44s %12.1f\n", "empty indirect call", Measure(200000, [&] { empty(session.object, &record); }));
-    std::printf("%-44s %12.1f\n", "Call, selector 0 (new)", Measure(200000, [&] {
-                    host::CallRecord call = host::Host::NewCall(0, args.data());
-                    host::Host::Call(session.object, &call);
-                }));
+    Row("empty indirect call", Measure(200000, [&] { empty(session.object, &record); }), 0);
+    Row("Call, selector 0 (new)",
+        Measure(200000, [&] {
+            host::CallRecord call = host::Host::NewCall(0, args.data());
+            host::Host::Call(session.object, &call);
+        }),
+        Measure(200000, [&] { HostFloor::GiveBack(floor.TakeValues()); }));
     // Results pile up in the stand-in's value store; keep rounds modest.
-    std::printf("%-44s %12.1f\n", "Call, GetOSVersion", Measure(20000, [&] {
-                    host::CallRecord call = host::Host::NewCall(osVersion->selector, args.data());
-                    host::Host::Call(session.object, &call);
-                }));
+    Row("Call, GetOSVersion",
+        Measure(20000, [&] {
+            host::CallRecord call = host::Host::NewCall(osVersion->selector, args.data());
+            host::Host::Call(session.object, &call);
+        }),
+        Measure(20000, [&] {
+            void* values = floor.TakeValues();
+            OSVERSIONINFOA version = {};
+            version.dwOSVersionInfoSize = sizeof version;
+            GetVersionExA(&version);
+            floor.Answer(values, "6,1");
+            HostFloor::GiveBack(values);
+        }));
     for (int count : {10, 100, 1000}) {
         HWND stage = nullptr;
         HWND top = MakeTree(count, &stage);
@@ -103,10 +178,18 @@ int main() {
         }
         char label[64];
         std::snprintf(label, sizeof label, "GetStageWindowHandle, %d windows", count);
-        std::printf("%-44s %12.1f\n", label, Measure(count >= 1000 ? 20 : 200, [&] {
-                        host::CallRecord call = host::Host::NewCall(stageHandle->selector, args.data());
-                        host::Host::Call(session.object, &call);
-                    }));
+        const int rounds = count >= 1000 ? 20 : 200;
+        Row(label,
+            Measure(rounds, [&] {
+                host::CallRecord call = host::Host::NewCall(stageHandle->selector, args.data());
+                host::Host::Call(session.object, &call);
+            }),
+            Measure(rounds, [&] {
+                void* values = floor.TakeValues();
+                if (FloorWalk(FindWindowA("ASIMainWndClass", nullptr)) != stage) std::abort();
+                floor.Answer(values, expected);
+                HostFloor::GiveBack(values);
+            }));
         DestroyWindow(top);
     }
     return 0;
