@@ -76,6 +76,7 @@ std::string XSide(const std::string& command) {
 
 struct Size {
     int width = 0, height = 0;
+    bool operator==(const Size& other) const { return width == other.width && height == other.height; }
 };
 
 // The X screen's size as xrandr reports it.
@@ -177,6 +178,26 @@ TEST_CASE("CheckDisplaySettings answers 1 for the server's modes and 0 for other
     }
 }
 
+namespace {
+
+// What a mode change shows: the method's answer, the X screen's size after it,
+// and what GetDisplaySettings then answers. The test checks them on its own lines.
+struct ModeSeen {
+    int answer;
+    Size x;
+    std::string text;
+};
+
+ModeSeen ChangeMode(Session& s, const Size& size, int bpp) {
+    ModeSeen seen;
+    seen.answer = s.Integer(kChangeDisplaySettings, {I(size.width), I(size.height), I(bpp)});
+    seen.x = XScreen();
+    seen.text = s.Text(kGetDisplaySettings);
+    return seen;
+}
+
+}  // namespace
+
 TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back restores it") {
     DisplayAsFound found;
     const Size start = found.Screen();
@@ -185,17 +206,15 @@ TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back 
     for (const Size& size : sizes) {
         CAPTURE(size.width);
         CAPTURE(size.height);
-        CHECK(s.Integer(kChangeDisplaySettings, {I(size.width), I(size.height), I(kScreenBpp)}) == 1);
-        const Size now = XScreen();
-        CHECK(now.width == size.width);
-        CHECK(now.height == size.height);
-        CHECK(s.Text(kGetDisplaySettings) == ModeText(size, kScreenBpp));
+        const ModeSeen there = ChangeMode(s, size, kScreenBpp);
+        CHECK(there.answer == 1);
+        CHECK(there.x == size);
+        CHECK(there.text == ModeText(size, kScreenBpp));
 
-        CHECK(s.Integer(kChangeDisplaySettings, {I(start.width), I(start.height), I(kScreenBpp)}) == 1);
-        const Size back = XScreen();
-        CHECK(back.width == start.width);
-        CHECK(back.height == start.height);
-        CHECK(s.Text(kGetDisplaySettings) == ModeText(start, kScreenBpp));
+        const ModeSeen back = ChangeMode(s, start, kScreenBpp);
+        CHECK(back.answer == 1);
+        CHECK(back.x == start);
+        CHECK(back.text == ModeText(start, kScreenBpp));
     }
 }
 
@@ -211,16 +230,15 @@ TEST_CASE("colour depths the server cannot show: Wine accepts them, changes the 
     for (int bpp : depths) {
         CAPTURE(bpp);
         CHECK(s.Integer(kCheckDisplaySettings, {I(size.width), I(size.height), I(bpp)}) == 1);
-        CHECK(s.Integer(kChangeDisplaySettings, {I(size.width), I(size.height), I(bpp)}) == 1);
-        const Size now = XScreen();
-        CHECK(now.width == size.width);
-        CHECK(now.height == size.height);
-        CHECK(s.Text(kGetDisplaySettings) == ModeText(size, bpp));
-        CHECK(s.Integer(kChangeDisplaySettings, {I(start.width), I(start.height), I(kScreenBpp)}) == 1);
-        const Size back = XScreen();
-        CHECK(back.width == start.width);
-        CHECK(back.height == start.height);
-        CHECK(s.Text(kGetDisplaySettings) == ModeText(start, kScreenBpp));
+        const ModeSeen there = ChangeMode(s, size, bpp);
+        CHECK(there.answer == 1);
+        CHECK(there.x == size);
+        CHECK(there.text == ModeText(size, bpp));
+
+        const ModeSeen back = ChangeMode(s, start, kScreenBpp);
+        CHECK(back.answer == 1);
+        CHECK(back.x == start);
+        CHECK(back.text == ModeText(start, kScreenBpp));
     }
 }
 
