@@ -198,42 +198,32 @@ ModeSeen ChangeMode(Session& s, const Size& size, int bpp) {
 
 }  // namespace
 
-TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back restores it") {
-    DisplayAsFound found;
-    const Size start = found.Screen();
-    const Size sizes[] = {{640, 480}, {800, 600}};
-    Session s;
-    for (const Size& size : sizes) {
-        CAPTURE(size.width);
-        CAPTURE(size.height);
-        const ModeSeen there = ChangeMode(s, size, kScreenBpp);
-        CHECK(there.answer == 1);
-        CHECK(there.x == size);
-        CHECK(there.text == ModeText(size, kScreenBpp));
-
-        const ModeSeen back = ChangeMode(s, start, kScreenBpp);
-        CHECK(back.answer == 1);
-        CHECK(back.x == start);
-        CHECK(back.text == ModeText(start, kScreenBpp));
-    }
-}
-
 // The server shows depth 24 only. Wine lists every size at 8 and 16 bits too:
 // it accepts them and changes the X screen's size; the process that asked is
 // then told the depth it asked for, while the server goes on at depth 24.
-TEST_CASE("colour depths the server cannot show: Wine accepts them, changes the size, answers the depth asked") {
-    const int depths[] = {8, 16};
+TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back restores it") {
+    struct Row {
+        Size size;
+        int bpp;
+    };
+    const Row rows[] = {
+        {{640, 480}, kScreenBpp},
+        {{800, 600}, kScreenBpp},
+        {{800, 600}, 8},   // depths the server cannot show
+        {{800, 600}, 16},
+    };
     DisplayAsFound found;
     const Size start = found.Screen();
-    const Size size{800, 600};
     Session s;
-    for (int bpp : depths) {
-        CAPTURE(bpp);
-        CHECK(s.Integer(kCheckDisplaySettings, {I(size.width), I(size.height), I(bpp)}) == 1);
-        const ModeSeen there = ChangeMode(s, size, bpp);
+    for (const Row& row : rows) {
+        CAPTURE(row.size.width);
+        CAPTURE(row.size.height);
+        CAPTURE(row.bpp);
+        CHECK(s.Integer(kCheckDisplaySettings, {I(row.size.width), I(row.size.height), I(row.bpp)}) == 1);
+        const ModeSeen there = ChangeMode(s, row.size, row.bpp);
         CHECK(there.answer == 1);
-        CHECK(there.x == size);
-        CHECK(there.text == ModeText(size, bpp));
+        CHECK(there.x == row.size);
+        CHECK(there.text == ModeText(row.size, row.bpp));
 
         const ModeSeen back = ChangeMode(s, start, kScreenBpp);
         CHECK(back.answer == 1);
