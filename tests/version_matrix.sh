@@ -17,7 +17,8 @@ cmd=$1
 case "$cmd" in
   prepare)
     template=$2 prefix=$3
-    if [ ! -f "$prefix/.lane-ready" ]; then
+    # Copied again when the lane's prefix was set up anew since.
+    if ! cmp -s "$template/.lane-ready" "$prefix/.lane-ready"; then
       rm -rf "$prefix"
       cp -a "$template" "$prefix"
     fi
