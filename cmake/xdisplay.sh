@@ -4,6 +4,7 @@
 #   xdisplay.sh start DIR          start it on a free display number; DIR/display
 #                                  names it (":21") once it answers, DIR/Xorg.log is its log
 #   xdisplay.sh stop DIR           stop the server started in DIR
+#   xdisplay.sh size DIR           print that screen's size ("1024x768")
 #   xdisplay.sh run DIR CMD...     run CMD on that display, then put the screen size
 #                                  and the pointer back if CMD left them changed (and fail)
 set -eu
@@ -11,11 +12,17 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: xdisplay.sh start|stop DIR | run DIR CMD..." >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: xdisplay.sh start|stop|size DIR | run DIR CMD..." >&2; exit 2; }
 shift 2
 
 screen_size() { xrandr --current 2>/dev/null | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
 pointer() { xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'; }
+
+# The display of the server started in DIR, for the commands that follow.
+use_display() {
+  DISPLAY=$(cat "$dir/display" 2>/dev/null) || { echo "no X server started in $dir" >&2; exit 2; }
+  export DISPLAY
+}
 
 stop_server() {
   [ -f "$dir/xorg.pid" ] || return 0
@@ -63,9 +70,12 @@ case "$cmd" in
   stop)
     stop_server
     ;;
+  size)
+    use_display
+    screen_size
+    ;;
   run)
-    DISPLAY=$(cat "$dir/display" 2>/dev/null) || { echo "no X server started in $dir" >&2; exit 2; }
-    export DISPLAY
+    use_display
     size=$(screen_size)
     at=$(pointer)
     status=0
@@ -83,5 +93,5 @@ case "$cmd" in
     fi
     exit $status
     ;;
-  *) echo "usage: xdisplay.sh start|stop DIR | run DIR CMD..." >&2; exit 2 ;;
+  *) echo "usage: xdisplay.sh start|stop|size DIR | run DIR CMD..." >&2; exit 2 ;;
 esac

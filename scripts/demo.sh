@@ -96,7 +96,7 @@ if xdisplay start "$xdir" >/dev/null 2>&1; then
   DISPLAY=$(cat "$xdir/display")
   cp -a "$template" "$work/prefix-x11"
   sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$work/prefix-x11/user.reg"
-  xsize() { xrandr --current | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+  xsize() { xdisplay size "$xdir"; }
   (
     export DISPLAY WINEPREFIX=$work/prefix-x11 WIDGET_GRAPHICS=x11
     lane start

@@ -17,7 +17,8 @@ for lib in libxrandr2 libxi6 libxfixes3 libxcursor1 libxinerama1 libxrender1 lib
 done
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # 32-bit Wine runs under qemu-user; 9 or later runs it, Debian 12 itself has 7.
-qemu_new_enough() { dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null | grep -qE '^1:(9|[1-9][0-9])'; }
+qemu_version_ok() { grep -qE '^1:(9|[1-9][0-9])'; }  # a package version on standard input
+qemu_new_enough() { dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null | qemu_version_ok; }
 has_i386() { dpkg --print-foreign-architectures | grep -qx i386; }
 has_locale() { locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; }
 
@@ -48,7 +49,7 @@ fi
 suite=""
 if [ $need_qemu -eq 1 ]; then
   candidate=$(apt-cache policy qemu-user-static 2>/dev/null | awk '/Candidate:/ {print $2}')
-  if ! printf '%s\n' "$candidate" | grep -qE '^1:(9|[1-9][0-9])'; then
+  if ! printf '%s\n' "$candidate" | qemu_version_ok; then
     bp=/etc/apt/sources.list.d/backports.sources
     if [ ! -f "$bp" ]; then
       uri=""

@@ -34,16 +34,16 @@ esac
 
 : "${XTRARUN:?}" "${MODULE:?}" "${PAKSTOW:?}" "${PAKCLEAR:?}"
 source "$here/title_disc.sh"
-work=$(mktemp -d /tmp/widget-version.XXXXXX)
 windows=$prefix/drive_c/windows
 drive=$prefix/dosdevices/q:
+# What an install leaves in the prefix, also from a run that was cut short.
 clean() {
   rm -f "$drive"
-  rm -rf "$work" "${windows:?}/$title_start_menu" "$windows/tollek"
+  rm -rf "${windows:?}/$title_start_menu" "$windows/tollek"
 }
 clean
-trap clean EXIT
-mkdir -p "$work"
+work=$(mktemp -d /tmp/widget-version.XXXXXX)
+trap 'clean; rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAILED ($version): $*" >&2; status=1; }
 

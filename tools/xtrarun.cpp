@@ -74,7 +74,7 @@ std::string LoadFailure(const std::string& path, DWORD error) {
 #else
     const WORD ours = IMAGE_FILE_MACHINE_I386;
 #endif
-    const WORD machine = attributes == INVALID_FILE_ATTRIBUTES ? 0 : PeMachine(path);
+    const WORD machine = PeMachine(path);  // 0 for a missing file or a folder too
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         why = "there is no such file";
     } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
