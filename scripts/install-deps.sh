@@ -15,6 +15,9 @@ pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool)
 for lib in libxrandr2 libxi6 libxfixes3 libxcursor1 libxinerama1 libxrender1 libxcomposite1 libxxf86vm1; do
   pkgs+=("$lib:amd64" "$lib:i386")
 done
+# Fault tests: a FUSE file system that fails reads like a scratched disc.
+# Shipped-file checks read the PE structure; coverage reports for the reader.
+pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # 32-bit Wine runs under qemu-user; 9 or later runs it, Debian 12 itself has 7.
 qemu_version_ok() { grep -qE '^1:(9|[1-9][0-9])'; }  # a package version on standard input
