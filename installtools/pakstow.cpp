@@ -4,70 +4,20 @@
 // whatever became of the ones before; the exit code is always 0.
 #include <windows.h>
 
-#include "filelist.h"
 #include "rt.h"
-#include "stowrules.h"
-
-using namespace installtools;
+#include "stow.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // Drive root table: entry 0 names no drive, so nothing is found below it.
-    char driveRoots[27][10];
-    rt::CopyText(driveRoots[0], sizeof driveRoots[0], "***");
-    for (int n = 1; n <= 26; ++n) {
-        driveRoots[n][0] = static_cast<char>('A' + n - 1);
-        driveRoots[n][1] = ':';
-        driveRoots[n][2] = '\\';
-        driveRoots[n][3] = '\0';
-    }
-
-    char windowsDirectory[kPathSize] = {};
-    UINT windowsLength = GetWindowsDirectoryA(windowsDirectory, kPathSize);
-    // Without the Windows directory every target path would be relative to
-    // the current drive's root, that is, on the disc itself.
-    if (windowsLength == 0 || windowsLength >= kPathSize) return 0;
-
-    char currentDirectory[kPathSize] = {};
-    DWORD currentLength = GetCurrentDirectoryA(kPathSize, currentDirectory);
-    int drive = DriveNumber(currentLength, currentDirectory);
-
-    char sourceRoot[kPathSize];
-    rt::Format(sourceRoot, sizeof sourceRoot, "%s", driveRoots[drive]);
-
-    char infoPath[kPathSize];
-    char value[kPathSize];
-    if (rt::Format(infoPath, sizeof infoPath, "%stollek\\ORLinfo.ini", sourceRoot)) {
-        GetPrivateProfileStringA("install", "SHOCKWAVE", "<none>", value, kPathSize, infoPath);
-    } else {
-        rt::CopyText(value, sizeof value, "<none>");
-    }
-
-    // A path that does not fit is skipped rather than cut: a cut path may
-    // name some other, existing file.
-    char startupEntry[kPathSize];
-    if (rt::Format(startupEntry, sizeof startupEntry, kStartupEntryFormat, windowsDirectory, value) &&
-        NamesStartupEntry(value)) {
-        SetFileAttributesA(startupEntry, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(startupEntry);
-    }
-
-    char folder[kPathSize];
-    if (rt::Format(folder, sizeof folder, kTitleFolderFormat, windowsDirectory)) {
-        CreateDirectoryA(folder, nullptr);
-    }
-    if (rt::Format(folder, sizeof folder, kExtensionFolderFormat, windowsDirectory)) {
-        CreateDirectoryA(folder, nullptr);
-    }
-
-    char relativePath[kPathSize];
-    char sourcePath[kPathSize];
-    char destinationPath[kPathSize];
-    for (int position = 1; position <= kCopiedFileCount; ++position) {
-        rt::CopyText(relativePath, sizeof relativePath, CopiedFile(position));
-        if (rt::Format(sourcePath, sizeof sourcePath, "%s%s", sourceRoot, relativePath) &&
-            rt::Format(destinationPath, sizeof destinationPath, "%s\\%s", windowsDirectory, relativePath)) {
-            CopyFileA(sourcePath, destinationPath, TRUE);  // an existing copy stays
-        }
-    }
-    return 0;
+    // Filled here, not as a constant: the addresses of imported functions are
+    // known only once the program is loaded, and the program has no static
+    // constructors to fill a table before WinMain.
+    installtools::StowCalls calls;
+    calls.getWindowsDirectory = GetWindowsDirectoryA;
+    calls.getCurrentDirectory = GetCurrentDirectoryA;
+    calls.getProfileString = GetPrivateProfileStringA;
+    calls.setFileAttributes = SetFileAttributesA;
+    calls.deleteFile = DeleteFileA;
+    calls.createDirectory = CreateDirectoryA;
+    calls.copyNewFile = rt::CopyNewFile;
+    return installtools::Stow(calls);
 }

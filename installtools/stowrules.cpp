@@ -22,19 +22,15 @@ int DriveNumber(unsigned long queryResult, const char* currentDirectory) {
 
 namespace {
 
-// A component of dots alone climbs out: Windows 95 reads "..." as two folders
-// up, "...." as three. Trailing spaces and dots are dropped from names, so
-// nothing made only of dots and spaces can be a real entry either.
-bool ClimbsOut(const char* component, const char* end) {
-    bool dot = false;
+// Windows drops trailing dots and spaces from a name, so a component made only
+// of them names no entry of its own: the folder before it ("sub\ " is "sub",
+// and " " the Startup folder itself), the same folder (".") or one above it
+// (".." and, on Windows 95, every dot after the second one folder more).
+bool NamesNothing(const char* component, const char* end) {
     for (const char* p = component; p != end; ++p) {
-        if (*p == '.') {
-            dot = true;
-        } else if (*p != ' ') {
-            return false;
-        }
+        if (*p != '.' && *p != ' ') return false;
     }
-    return dot;
+    return true;
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ bool NamesStartupEntry(const char* value) {
     for (const char* p = value;; ++p) {
         if (*p == ':') return false;
         if (*p == '\\' || *p == '/' || *p == '\0') {
-            if (ClimbsOut(component, p)) return false;
+            if (NamesNothing(component, p)) return false;
             if (*p == '\0') return true;
             component = p + 1;
         }

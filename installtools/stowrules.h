@@ -9,7 +9,8 @@ int DriveNumber(unsigned long queryResult, const char* currentDirectory);
 
 // Whether a value from the information file names an entry inside the Startup
 // folder: not empty, not starting with a separator, no colon, and no component
-// made only of dots (and spaces), which would climb out of it.
+// that is empty once its trailing dots and spaces are dropped, which would
+// name the folder itself or climb out of it.
 bool NamesStartupEntry(const char* value);
 
 // "%s\<Start Menu>\<Programs>\<Startup>\%s" with the Japanese folder names in

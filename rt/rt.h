@@ -20,6 +20,11 @@ bool Format(char* buffer, size_t size, const char* format, ...);
 // that does not fit is cut at size - 1 bytes and the result is false.
 bool CopyText(char* buffer, size_t size, const char* source);
 
+// CopyFileA with fail-if-exists, answering 1 when it copied. When it fails, a
+// destination that this copy created is removed: no partial copy stays, and a
+// file that was there before is never touched.
+int CopyNewFile(const char* source, const char* destination);
+
 }  // namespace rt
 
 // The compiler may emit calls to these for plain struct copies and zeroing.

@@ -1,6 +1,7 @@
 // Copy, delete and probe files. Paths are used as the script gave them.
 #include "handlers.h"
 
+#include "rt.h"
 #include "values.h"
 
 Status CopyFileMethod(InterfaceObject* self, CallInfo* call) {
@@ -10,8 +11,9 @@ Status CopyFileMethod(InterfaceObject* self, CallInfo* call) {
     lingo.Text(1, source);
     lingo.Text(2, destination);
 
-    // Never overwrites: an existing destination makes the copy fail.
-    const BOOL copied = CopyFileA(source, destination, TRUE);
+    // Never overwrites: an existing destination makes the copy fail, and a
+    // refused copy leaves the destination as it was.
+    const int copied = rt::CopyNewFile(source, destination);
     if (copied) {
         // The copy carries no attribute, even from a read-only source.
         SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
