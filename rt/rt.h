@@ -20,9 +20,10 @@ bool Format(char* buffer, size_t size, const char* format, ...);
 // that does not fit is cut at size - 1 bytes and the result is false.
 bool CopyText(char* buffer, size_t size, const char* source);
 
-// CopyFileA with fail-if-exists, answering 1 when it copied. When it fails, a
-// destination that this copy created is removed: no partial copy stays, and a
-// file that was there before is never touched.
+// CopyFileA with fail-if-exists, answering 1 when it copied. When it fails, or
+// made a copy shorter than its source, a destination that this copy created is
+// removed and the answer is 0: no partial copy stays, and a file that was
+// there before is never touched.
 int CopyNewFile(const char* source, const char* destination);
 
 }  // namespace rt

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs a test program where real faults can happen: the prefix's Windows
+# folder on a small volume of its own, a second small volume, and the title's
+# disc on drive Q: as a read-only FUSE file system whose reads of one chosen
+# file can fail like a scratch. The mounts live in a private user and mount
+# namespace (no root needed), and Wine opens files in its wineserver, so the
+# test starts a wineserver of its own inside it, on a copy of the lane's prefix.
+#   fault_volumes.sh prepare LANE_PREFIX PREFIX       copy the lane's prefix once
+#   fault_volumes.sh run LANE PREFIX WORK PROGRAM...  run PROGRAM with the faults
+# The program finds them through these variables (Unix paths):
+#   INSTALL_DISC     the disc's mount point, mapped to Q:
+#   DISC_FILES       the folder the disc shows; the program lays the disc out here
+#   SCRATCH_CONTROL  "RELATIVE/PATH BYTES": reads of that file fail after BYTES;
+#                    missing or empty: a clean disc
+#   COPY_VOLUME      a volume of 256 KiB
+# The Windows folder lies on a volume of 4 MiB, its contents linked from the prefix.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+case "${1:-}" in
+  prepare)
+    template=$2 prefix=$3
+    # Copied again when the lane's prefix was set up anew since.
+    if ! cmp -s "$template/.lane-ready" "$prefix/.lane-ready"; then
+      rm -rf "$prefix"
+      cp -a "$template" "$prefix"
+    fi
+    exit 0 ;;
+  run)
+    shift
+    exec unshare --user --map-root-user --mount bash "$0" inside "$@" ;;
+  inside) shift ;;
+  *) echo "usage: fault_volumes.sh prepare|run ..." >&2; exit 2 ;;
+esac
+
+# Inside the namespace: the mounts below are seen by this process and its
+# children alone, and vanish with them.
+lane=$1 prefix=$2 work=$3
+shift 3
+lane() { WIDGET_LANE=$lane WINEPREFIX=$prefix "$here/../cmake/wine-lane.sh" "$@"; }
+
+rm -rf "$work"
+mkdir -p "$work/windows.disk" "$work/copy-volume" "$work/disc.files" "$work/disc"
+windows=$prefix/drive_c/windows
+mount --bind "$windows" "$work/windows.disk"
+mount -t tmpfs -o size=4m tmpfs "$windows"
+for entry in "$work/windows.disk"/*; do ln -s "$entry" "$windows/"; done
+mount -t tmpfs -o size=256k tmpfs "$work/copy-volume"
+
+/usr/bin/python3 "$here/scratched_disc.py" "$work/disc.files" "$work/disc" "$work/scratch" \
+  2> "$work/disc.log" &
+disc_pid=$!
+stop() {
+  lane stop || true
+  umount "$work/disc" 2>/dev/null || true
+  kill "$disc_pid" 2>/dev/null || true
+  wait "$disc_pid" 2>/dev/null || true
+}
+trap stop EXIT
+for _ in $(seq 50); do
+  mountpoint -q "$work/disc" && break
+  kill -0 "$disc_pid" 2>/dev/null || { cat "$work/disc.log" >&2; exit 1; }
+  sleep 0.1
+done
+mountpoint -q "$work/disc" || { echo "the FUSE disc did not mount" >&2; cat "$work/disc.log" >&2; exit 1; }
+
+rm -f "$prefix/dosdevices/q:"
+ln -s "$work/disc" "$prefix/dosdevices/q:"
+lane start
+INSTALL_DISC=$work/disc DISC_FILES=$work/disc.files SCRATCH_CONTROL=$work/scratch \
+  COPY_VOLUME=$work/copy-volume lane run "$@"
