@@ -1,122 +1,17 @@
 // The installer and the remover as real processes under Wine: a disc on drive
 // Q: (a folder the calling script maps there), the lane prefix's Windows
-// directory as the installation base. Paths here use the wide functions with
-// explicit code points, so that what the programs reach through code page 932
-// is checked against the names Japanese Windows has, not against itself.
+// directory as the installation base.
 #include <doctest.h>
 
 #include <windows.h>
-#include <winioctl.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "standin.h"
+#include "install_support.h"
 #include "test_files.h"
 
 namespace {
-
-const wchar_t kDisc[] = L"Q:\\";
-// The Start Menu, Programs and Startup folders of Japanese Windows.
-const wchar_t kStartMenu[] = L"\xFF7D\xFF80\xFF70\xFF84 \xFF92\xFF86\xFF6D\xFF70";
-const wchar_t kPrograms[] = L"\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91";
-const wchar_t kStartup[] = L"\xFF7D\xFF80\xFF70\xFF84\xFF71\xFF6F\xFF8C\xFF9F";
-
-// The installer's six files, in its order; the remover also knows murrel.txt.
-const std::vector<std::wstring> kSixFiles = {
-    L"tollek\\tollek.ini",       L"tollek\\tollek.exe",   L"tollek\\xtras\\Quenlo.x32",
-    L"tollek\\xtras\\Ferrit.x32", L"tollek\\brenwick.dir", L"tollek\\Yantor.dll"};
-const wchar_t kMurrel[] = L"tollek\\murrel.txt";
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? n - 1 : 0);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], n, nullptr, nullptr);
-    narrow.resize(n > 0 ? n - 1 : 0);
-    return narrow;
-}
-
-std::wstring WindowsDirectory() {
-    wchar_t buffer[MAX_PATH];
-    GetWindowsDirectoryW(buffer, MAX_PATH);
-    return buffer;
-}
-
-std::wstring Below(const std::wstring& base, const std::wstring& relative) {
-    return base + (base.back() == L'\\' ? L"" : L"\\") + relative;
-}
-
-std::wstring Installed(const std::wstring& relative) { return Below(WindowsDirectory(), relative); }
-std::wstring OnDisc(const std::wstring& relative) { return Below(kDisc, relative); }
-std::wstring StartupFolder() {
-    return Installed(std::wstring(kStartMenu) + L"\\" + kPrograms + L"\\" + kStartup);
-}
-
-void MakeFolders(const std::wstring& path) {
-    for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
-        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-    }
-    CreateDirectoryW(path.c_str(), nullptr);
-}
-
-// What a disc file holds: different for every file, with bytes that a text
-// copy would change.
-std::string DiscContent(const std::wstring& relative, const char* edition = "1") {
-    std::string bytes = "disc " + std::string(edition) + " " + Narrow(relative) + std::string("\0\r\n\x1A\xFF\x82\xA0", 8);
-    for (size_t i = 0; bytes.size() < 5000 + 3000 * relative.size(); ++i) bytes += static_cast<char>(i * 7 + relative.size());
-    return bytes;
-}
-
-// A disc with all six files, murrel.txt (which is never installed), the
-// information file and a folder to start from.
-void LayOutDisc(const char* information) {
-    RemoveTree(OnDisc(L"tollek"));
-    RemoveTree(OnDisc(L"MOVIES"));
-    MakeFolders(OnDisc(L"tollek\\xtras"));
-    MakeFolders(OnDisc(L"MOVIES\\DEEP\\ER"));
-    for (const std::wstring& relative : kSixFiles) WriteBytes(OnDisc(relative), DiscContent(relative));
-    WriteBytes(OnDisc(kMurrel), "on the disc only");
-    if (information != nullptr) WriteBytes(OnDisc(L"tollek\\ORLinfo.ini"), information);
-}
-
-void ClearInstallation() { RemoveTree(Installed(L"tollek")); }
-
-std::string Utf8Env(const char* name) {
-    const char* value = std::getenv(name);
-    REQUIRE_MESSAGE(value != nullptr, name);
-    return host::WindowsPath(value);
-}
-
-// Runs a program with the given current directory; answers its exit code.
-DWORD Run(const char* programVariable, const std::wstring& currentDirectory = kDisc) {
-    std::wstring program = Wide(Utf8Env(programVariable));
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    REQUIRE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                           currentDirectory.c_str(), &startup, &process));
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0xDEAD;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
-DWORD Install(const std::wstring& currentDirectory = L"Q:\\MOVIES") { return Run("PAKSTOW", currentDirectory); }
-DWORD Remove() { return Run("PAKCLEAR"); }
-
-std::string Information(const std::string& value) { return "[install]\r\nSHOCKWAVE=" + value + "\r\n"; }
 
 BOOL CALLBACK CollectType(HMODULE, LPSTR type, LONG_PTR list) {
     reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(reinterpret_cast<ULONG_PTR>(type));
@@ -128,53 +23,11 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR l
     return TRUE;
 }
 
-// Drive Q: as Wine's mount manager holds it: a disc drive while the object
-// lives, then a fixed drive again, both on the disc folder the script made.
-// The mount manager records the type under HKLM\Software\Wine\Drives.
-class DiscDrive {
-public:
-    DiscDrive() { REQUIRE(Define(DRIVE_CDROM)); }
-    ~DiscDrive() { Define(DRIVE_FIXED); }
-    DiscDrive(const DiscDrive&) = delete;
-    DiscDrive& operator=(const DiscDrive&) = delete;
-
-private:
-    // Wine's request to (re)define a drive letter on a Unix folder.
-    struct UnixDrive {
-        ULONG size;
-        ULONG type;  // a DRIVE_* value
-        ULONG fsType;
-        DWORD serial;
-        ULONGLONG unixDevice;
-        WCHAR letter;
-        USHORT mountPointOffset;
-        USHORT deviceOffset;
-        USHORT labelOffset;
-    };
-    static constexpr DWORD kDefineUnixDrive =
-        CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-
-    static bool Define(ULONG type) {
-        const char* folder = std::getenv("INSTALL_DISC");
-        REQUIRE_MESSAGE(folder != nullptr, "INSTALL_DISC");
-        std::vector<char> request(sizeof(UnixDrive) + std::strlen(folder) + 1, '\0');
-        UnixDrive drive = {};
-        drive.size = static_cast<ULONG>(request.size());
-        drive.type = type;
-        drive.letter = L'q';
-        drive.mountPointOffset = sizeof(UnixDrive);
-        std::memcpy(request.data(), &drive, sizeof drive);
-        std::memcpy(request.data() + sizeof drive, folder, std::strlen(folder));
-        HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (manager == INVALID_HANDLE_VALUE) return false;
-        DWORD returned = 0;
-        const BOOL defined = DeviceIoControl(manager, kDefineUnixDrive, request.data(), drive.size, nullptr, 0,
-                                             &returned, nullptr);
-        CloseHandle(manager);
-        return defined != FALSE;
-    }
-};
+// The installed tree after a full installation, names in their exact case:
+// Wine finds "xtras" in a folder made as "Xtras" too, so only a listing shows it.
+const std::vector<std::string> kFullTree = {
+    "tollek",          "tollek\\Yantor.dll",          "tollek\\brenwick.dir",         "tollek\\tollek.exe",
+    "tollek\\tollek.ini", "tollek\\xtras", "tollek\\xtras\\Ferrit.x32", "tollek\\xtras\\Quenlo.x32"};
 
 }  // namespace
 
@@ -200,8 +53,7 @@ TEST_CASE("installing copies the six files from the current directory's drive") 
             CAPTURE(Narrow(relative));
             CHECK(ReadBytes(Installed(relative)) == DiscContent(relative));
         }
-        CHECK_FALSE(Exists(Installed(kMurrel)));
-        CHECK_FALSE(Exists(Installed(L"tollek\\ORLinfo.ini")));
+        CHECK(InstalledTree() == kFullTree);
     }
     ClearInstallation();
 }
@@ -216,6 +68,28 @@ TEST_CASE("a second installation replaces no installed file") {
     CHECK(Install() == 0);
     CHECK(ReadBytes(Installed(L"tollek\\tollek.ini")) == "[changed by the title]\r\n");
     CHECK(ReadBytes(Installed(L"tollek\\Yantor.dll")) == DiscContent(L"tollek\\Yantor.dll"));
+    ClearInstallation();
+}
+
+TEST_CASE("after an interrupted installation, removing and installing again repairs the title") {
+    // A copy cut short when the installer was stopped or the power failed:
+    // the rule that never replaces an installed file keeps it.
+    ClearInstallation();
+    LayOutDisc(Information("nothing.lnk").c_str());
+    MakeFolders(Installed(L"tollek\\xtras"));
+    WriteBytes(Installed(L"tollek\\tollek.ini"), DiscContent(L"tollek\\tollek.ini"));
+    const std::string cut = DiscContent(L"tollek\\tollek.exe").substr(0, 4096);
+    WriteBytes(Installed(L"tollek\\tollek.exe"), cut);
+    CHECK(Install() == 0);
+    CHECK(ReadBytes(Installed(L"tollek\\tollek.exe")) == cut);
+
+    CHECK(Remove() == 0);
+    CHECK(Install() == 0);
+    for (const std::wstring& relative : kSixFiles) {
+        CAPTURE(Narrow(relative));
+        CHECK(ReadBytes(Installed(relative)) == DiscContent(relative));
+    }
+    CHECK(InstalledTree() == kFullTree);
     ClearInstallation();
 }
 
@@ -260,8 +134,13 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
     const std::string fitting(259 - windowsAnsi.size() - 28, 'L');
     // Entries the rows aim at, each with the value that names it.
     const std::vector<std::wstring> entries = {L"entry.lnk", L"sub\\entry.lnk", L"..x.lnk", Wide(fitting)};
+    // Writable: Wine refuses to delete a read-only file, which would hide a
+    // deletion made outside the check.
     const std::vector<std::wstring> decoys = {Below(programs, L"decoy.txt"), Installed(L"decoy.txt"),
                                               Installed(std::wstring(kStartMenu) + L"\\decoy.txt")};
+    // Folders a name of spaces alone would reach; their attributes must stay.
+    const std::vector<std::wstring> folders = {startup, Below(startup, L"sub")};
+    const DWORD kFolderAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     struct Row {
         const char* name;
         const char* information;  // null: no information file
@@ -283,6 +162,10 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         {"up and out with slashes", "[install]\r\nSHOCKWAVE=../../decoy.txt\r\n", -1},
         {"down, then up past the folder", "[install]\r\nSHOCKWAVE=sub\\..\\..\\..\\..\\decoy.txt\r\n", -1},
         {"the parent folder itself", "[install]\r\nSHOCKWAVE=..\r\n", -1},
+        // Windows drops trailing spaces: these name the folders themselves.
+        // Quoted, since the profile functions strip spaces around a bare value.
+        {"a space", "[install]\r\nSHOCKWAVE=\" \"\r\n", -1},
+        {"a subfolder and a space", "[install]\r\nSHOCKWAVE=\"sub\\ \"\r\n", -1},
         {"a value too long for the path", longValue.c_str(), -1},
     };
     for (const Row& row : rows) {
@@ -291,7 +174,8 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         ClearInstallation();
         MakeFolders(Below(startup, L"sub"));
         for (const std::wstring& entry : entries) WriteBytes(Below(startup, entry), "entry", FILE_ATTRIBUTE_READONLY);
-        for (const std::wstring& decoy : decoys) WriteBytes(decoy, "decoy", FILE_ATTRIBUTE_READONLY);
+        for (const std::wstring& decoy : decoys) WriteBytes(decoy, "decoy");
+        for (const std::wstring& folder : folders) SetFileAttributesW(folder.c_str(), kFolderAttributes);
         LayOutDisc(row.information);
 
         CHECK(Install() == 0);
@@ -303,6 +187,10 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
             CAPTURE(Narrow(decoy));
             CHECK(Exists(decoy));
         }
+        for (const std::wstring& folder : folders) {
+            CAPTURE(Narrow(folder));
+            CHECK(GetFileAttributesW(folder.c_str()) == kFolderAttributes);
+        }
         // The rest of the installation goes on as usual.
         CHECK(ReadBytes(Installed(L"tollek\\Yantor.dll")) == DiscContent(L"tollek\\Yantor.dll"));
     }
@@ -311,10 +199,8 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         DeleteFileW(Below(startup, entry).c_str());
     }
     RemoveTree(Below(startup, L"sub"));
-    for (const std::wstring& decoy : decoys) {
-        SetFileAttributesW(decoy.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(decoy.c_str());
-    }
+    SetFileAttributesW(startup.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const std::wstring& decoy : decoys) DeleteFileW(decoy.c_str());
     ClearInstallation();
 }
 
