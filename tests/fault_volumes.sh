@@ -19,12 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 case "${1:-}" in
   prepare)
-    template=$2 prefix=$3
-    # Copied again when the lane's prefix was set up anew since.
-    if ! cmp -s "$template/.lane-ready" "$prefix/.lane-ready"; then
-      rm -rf "$prefix"
-      cp -a "$template" "$prefix"
-    fi
+    source "$here/lane_prefix.sh"
+    copy_lane_prefix "$2" "$3"
     exit 0 ;;
   run)
     shift

@@ -22,6 +22,22 @@ std::wstring DiscFiles() { return Wide(Utf8Env("DISC_FILES")); }
 const wchar_t kProgram[] = L"tollek\\tollek.exe";
 const char kChangedIni[] = "[changed by the title]\r\n";
 
+// The profile as the title changed it; every other file as on the disc, but
+// for the one a fault kept out (null: none), which is not there at all.
+void CheckInstalled(const char* when, const wchar_t* lost) {
+    CAPTURE(when);
+    CHECK(ReadBytes(Installed(L"tollek\\tollek.ini")) == kChangedIni);
+    for (const std::wstring& relative : kSixFiles) {
+        if (relative == L"tollek\\tollek.ini") continue;
+        CAPTURE(Narrow(relative));
+        if (lost != nullptr && relative == lost) {
+            CHECK_FALSE(Exists(Installed(relative)));
+        } else {
+            CHECK(ReadBytes(Installed(relative)) == ReadBytes(Below(DiscFiles(), relative)));
+        }
+    }
+}
+
 }  // namespace
 
 TEST_CASE("a full disk or a scratched disc: no partial copy, and a run once the fault is gone completes") {
@@ -52,16 +68,7 @@ TEST_CASE("a full disk or a scratched disc: no partial copy, and a run once the 
             DiscDrive disc;
             CHECK(Install() == 0);
         }
-        CHECK(ReadBytes(Installed(L"tollek\\tollek.ini")) == kChangedIni);
-        for (const std::wstring& relative : kSixFiles) {
-            if (relative == L"tollek\\tollek.ini") continue;
-            CAPTURE(Narrow(relative));
-            if (relative == row.lost) {
-                CHECK_FALSE(Exists(Installed(relative)));
-            } else {
-                CHECK(ReadBytes(Installed(relative)) == ReadBytes(Below(DiscFiles(), relative)));
-            }
-        }
+        CheckInstalled("with the fault", row.lost);
 
         // Space freed, or a clean disc.
         if (row.fullDisk) CHECK(DeleteFileW(filler.c_str()));
@@ -70,12 +77,7 @@ TEST_CASE("a full disk or a scratched disc: no partial copy, and a run once the 
             DiscDrive disc;
             CHECK(Install() == 0);
         }
-        CHECK(ReadBytes(Installed(L"tollek\\tollek.ini")) == kChangedIni);
-        for (const std::wstring& relative : kSixFiles) {
-            if (relative == L"tollek\\tollek.ini") continue;
-            CAPTURE(Narrow(relative));
-            CHECK(ReadBytes(Installed(relative)) == ReadBytes(Below(DiscFiles(), relative)));
-        }
+        CheckInstalled("once the fault is gone", nullptr);
         CHECK(Remove() == 0);
         CHECK_FALSE(Exists(Installed(L"tollek")));
     }

@@ -16,12 +16,9 @@ lane() { WIDGET_LANE=i686 WINEPREFIX=$prefix "$here/../cmake/wine-lane.sh" "$@";
 cmd=$1
 case "$cmd" in
   prepare)
-    template=$2 prefix=$3
-    # Copied again when the lane's prefix was set up anew since.
-    if ! cmp -s "$template/.lane-ready" "$prefix/.lane-ready"; then
-      rm -rf "$prefix"
-      cp -a "$template" "$prefix"
-    fi
+    prefix=$3
+    source "$here/lane_prefix.sh"
+    copy_lane_prefix "$2" "$prefix"
     lane start
     exit 0 ;;
   stop)
