@@ -40,12 +40,12 @@ TEST_CASE("CopyFile onto a full volume answers 0 and leaves the destination as i
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
         CHECK(s.Call("CopyFile", {S(row.source), S(row.destination)}) == 0);
-        CHECK(ReadBytes(row.destination) == row.before);
+        CHECK(Summary(ReadBytes(row.destination)) == Summary(row.before));
     }
 
     REQUIRE(DeleteFileW(filler.c_str()));
     CHECK(s.Call("CopyFile", {S(source), S(volume + "\\copy.dat")}) == 1);
-    CHECK(ReadBytes(volume + "\\copy.dat") == content);
+    CHECK(Summary(ReadBytes(volume + "\\copy.dat")) == Summary(content));
     CHECK(ReadBytes(existing) == "there before");
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA((volume + "\\copy.dat").c_str());

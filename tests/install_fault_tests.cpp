@@ -24,7 +24,7 @@ const char kChangedIni[] = "[changed by the title]\r\n";
 
 // The profile as the title changed it; every other file as on the disc, but
 // for the one a fault kept out (null: none), which is not there at all.
-void CheckInstalled(const char* when, const wchar_t* lost) {
+void CheckInstalled(const std::string& when, const wchar_t* lost) {
     CAPTURE(when);
     CHECK(ReadBytes(Installed(L"tollek\\tollek.ini")) == kChangedIni);
     for (const std::wstring& relative : kSixFiles) {
@@ -33,7 +33,7 @@ void CheckInstalled(const char* when, const wchar_t* lost) {
         if (lost != nullptr && relative == lost) {
             CHECK_FALSE(Exists(Installed(relative)));
         } else {
-            CHECK(ReadBytes(Installed(relative)) == ReadBytes(Below(DiscFiles(), relative)));
+            CHECK(Summary(ReadBytes(Installed(relative))) == Summary(ReadBytes(Below(DiscFiles(), relative))));
         }
     }
 }

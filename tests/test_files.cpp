@@ -35,6 +35,16 @@ std::string ReadBytes(const std::wstring& path) {
     return bytes;
 }
 
+std::string Summary(const std::string& bytes) {
+    if (bytes == "<missing>") return bytes;
+    unsigned long hash = 2166136261ul;  // FNV-1a
+    for (unsigned char c : bytes) hash = ((hash ^ c) * 16777619ul) & 0xFFFFFFFFul;
+    char hex[9];
+    for (int i = 7; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
+    hex[8] = '\0';
+    return std::to_string(bytes.size()) + " bytes, hash " + hex;
+}
+
 void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);

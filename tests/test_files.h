@@ -19,6 +19,10 @@ void WriteBytes(const std::wstring& path, const std::string& bytes, DWORD attrib
 std::string ReadBytes(const std::wstring& path);
 inline std::string ReadBytes(const std::string& path) { return ReadBytes(FromCodePage(path)); }
 
+// What a failure message can show of a file's bytes: "<missing>", or its
+// size and a hash, since the bytes themselves may hold zeros.
+std::string Summary(const std::string& bytes);
+
 // Deletes a folder and everything below it, read-only entries included.
 void RemoveTree(const std::wstring& path);
 inline void RemoveTree(const std::string& path) { RemoveTree(FromCodePage(path)); }
