@@ -434,15 +434,15 @@ private:
                     break;
             }
         }
-        if (declared != nullptr && (declared->name == "GetQTW32Version" || declared->name == "GetQTW16Version")) {
+        const bool players = (s.word & 1) != 0;
+        if (declared != nullptr && (declared->name == "GetQTW32Version" || declared->name == "GetQTW16Version") &&
+            players != playersPresent_) {
             for (const char* player : kPlayers) {
                 const std::string there = scratch_ + "\\" + player;
-                if (s.word & 1) {
-                    MoveFileA((there + ".off").c_str(), there.c_str());
-                } else {
-                    MoveFileA(there.c_str(), (there + ".off").c_str());
-                }
+                const std::string away = there + ".off";
+                MoveFileA((players ? away : there).c_str(), (players ? there : away).c_str());
             }
+            playersPresent_ = players;
         }
         if (declared != nullptr && declared->name == "WaitTimer") {
             // WaitTimer returns once a message arrives: one is waiting before it runs.
@@ -639,6 +639,7 @@ private:
     HandlePatches handles_;
     ImportPatch windowsFolder_;
     host::ClassForm forms_[2];  // as first seen: registrar, script
+    bool playersPresent_ = false;
     Counts* held_[7];
     HWND main_ = nullptr;
     std::vector<LiveInstance> instances_;
