@@ -187,7 +187,7 @@ TEST_CASE("registration stores the method table under msgTable") {
         registry.entry.putStatus = c.putStatus;
         Instance* instance = f.host.Create(kRegistrarClassId);
         // The registrar's create hook leaves the instance as the host filled it.
-        CHECK(ChangedWords(instance->asFilled, instance->Bytes()).empty());
+        CHECK(ChangedWords(instance->asFilled, instance->Bytes()) == std::vector<size_t>{});
         void* object = nullptr;
         REQUIRE(f.host.GetInterface(instance, &kRegistrarClassId, &kRegisterInterfaceId, &object) == 0);
 
@@ -212,11 +212,11 @@ TEST_CASE("registration stores the method table under msgTable") {
         // Register nor by the destroy hook.
         CHECK(registry.entry.counts.releases == 0);
         CHECK(registry.counts.releases == 0);
-        CHECK(ChangedWords(instance->asFilled, instance->Bytes()).empty());
+        CHECK(ChangedWords(instance->asFilled, instance->Bytes()) == std::vector<size_t>{});
 
         Host::Release(object);
         f.host.Destroy(instance);
-        CHECK(ChangedWords(instance->asFilled, instance->afterDestroy).empty());
+        CHECK(ChangedWords(instance->asFilled, instance->afterDestroy) == std::vector<size_t>{});
     }
 }
 
