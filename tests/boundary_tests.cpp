@@ -74,7 +74,7 @@ TEST_CASE("class forms") {
     Fixture f;
     const GUID* registrar = &kRegistrarClassId;
     struct Case {
-        const char* name;
+        std::string name;
         const GUID* classId;
         Status status;
         uint32_t size;        // in words of the instance
@@ -116,7 +116,7 @@ TEST_CASE("class forms") {
 
 TEST_CASE("interfaces by class and interface ID") {
     struct Case {
-        const char* name;
+        std::string name;
         const GUID* instanceClass;
         const GUID* classId;
         const GUID* interfaceId;
@@ -167,7 +167,7 @@ TEST_CASE("class objects are never offered") {
 
 TEST_CASE("registration stores the method table under msgTable") {
     struct Case {
-        const char* name;
+        std::string name;
         Status addStatus;
         Status putStatus;
         int calls;
@@ -186,7 +186,8 @@ TEST_CASE("registration stores the method table under msgTable") {
         registry.addStatus = c.addStatus;
         registry.entry.putStatus = c.putStatus;
         Instance* instance = f.host.Create(kRegistrarClassId);
-        std::vector<uint8_t> before(instance->memory, instance->memory + instance->size);
+        // The registrar's create hook leaves the instance as the host filled it.
+        CHECK(ChangedWords(instance->asFilled, instance->Bytes()) == std::vector<size_t>{});
         void* object = nullptr;
         REQUIRE(f.host.GetInterface(instance, &kRegistrarClassId, &kRegisterInterfaceId, &object) == 0);
 
@@ -207,13 +208,15 @@ TEST_CASE("registration stores the method table under msgTable") {
             CHECK(put.text.size() == 958);
             CHECK(put.data == registry.entry.puts[0].data);  // the one table the module holds
         }
-        // The entry stays with the host, and the instance is not touched.
+        // The entry stays with the host, and the instance is not touched, by
+        // Register nor by the destroy hook.
         CHECK(registry.entry.counts.releases == 0);
         CHECK(registry.counts.releases == 0);
-        CHECK(std::memcmp(before.data(), instance->memory, instance->size) == 0);
+        CHECK(ChangedWords(instance->asFilled, instance->Bytes()) == std::vector<size_t>{});
 
         Host::Release(object);
         f.host.Destroy(instance);
+        CHECK(ChangedWords(instance->asFilled, instance->afterDestroy) == std::vector<size_t>{});
     }
 }
 

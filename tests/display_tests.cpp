@@ -1,5 +1,7 @@
-// The display mode methods, through the built module: the real screen where
-// Wine answers, and a fake ChangeDisplaySettingsA for the mode request itself.
+// The display mode methods, through the built module: the screen's mode as
+// GetDeviceCaps gives it, a fake ChangeDisplaySettingsA for the mode request
+// itself, and the device context each call takes and gives back. Whether a
+// mode really changes, or stays, is the real-display tests' to show.
 #include <doctest.h>
 
 #include <windows.h>
@@ -9,48 +11,122 @@
 #include <string>
 #include <vector>
 
+#include "handlelog.h"
 #include "method_fakes.h"
 #include "method_session.h"
 
+using host::g_handles;
+
 namespace {
 
-struct Mode {
-    int width, height, depth;
+// GetDeviceCaps answering chosen numbers, and what it was asked, on which DC.
+struct CapsFake : Live<CapsFake> {
+    int width = 0, height = 0, depth = 0;
+    std::vector<int> asked;
+    std::vector<HDC> dcs;
+    Inject<int(WINAPI*)(HDC, int)> patch{"gdi32.dll", "GetDeviceCaps", Caps};
+
+    static int WINAPI Caps(HDC dc, int index) {
+        CapsFake& fake = *current;
+        fake.asked.push_back(index);
+        fake.dcs.push_back(dc);
+        switch (index) {
+            case HORZRES: return fake.width;
+            case VERTRES: return fake.height;
+            case BITSPIXEL: return fake.depth;
+            default: return -7;
+        }
+    }
 };
-Mode CurrentMode() {
-    HDC screen = GetDC(nullptr);
-    Mode mode{GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES), GetDeviceCaps(screen, BITSPIXEL)};
-    ReleaseDC(nullptr, screen);
+
+// The mode in force, as Windows reports it another way than the module asks.
+DEVMODEA ModeInForce() {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    REQUIRE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
     return mode;
 }
 
 }  // namespace
 
-TEST_CASE("GetDisplaySettings answers the screen's width, height and depth") {
-    const Mode mode = CurrentMode();
-    Session s;
-    CHECK(s.Call("GetDisplaySettings") ==
-          std::to_string(mode.width) + "," + std::to_string(mode.height) + "," + std::to_string(mode.depth));
+TEST_CASE("GetDisplaySettings answers width, height and depth of the screen's DC, and gives the DC back") {
+    struct Case {
+        std::string name;
+        int width, height, depth;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a usual mode", 1024, 768, 32, "1024,768,32"},
+        {"a small one", 640, 480, 8, "640,480,8"},
+        {"zeros", 0, 0, 0, "0,0,0"},
+        {"signed numbers at their limits", 2147483647, -2147483647 - 1, -1, "2147483647,-2147483648,-1"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        host::HandlePatches handles(TheModule().Handle());
+        REQUIRE(handles.Applied());
+        CapsFake caps;
+        caps.width = c.width;
+        caps.height = c.height;
+        caps.depth = c.depth;
+        Session s;
+        CHECK(s.Call("GetDisplaySettings") == c.answer);
+        CHECK(caps.asked == std::vector<int>{HORZRES, VERTRES, BITSPIXEL});
+        // One DC of the whole screen, asked all three numbers and then given back.
+        CHECK(g_handles.getDCs == 1);
+        CHECK(g_handles.releaseDCs == 1);
+        CHECK(g_handles.dcs.empty());
+        CHECK(g_handles.badReleases == 0);
+        REQUIRE(caps.dcs.size() == 3);
+        CHECK(caps.dcs[0] != nullptr);
+        CHECK(caps.dcs[1] == caps.dcs[0]);
+        CHECK(caps.dcs[2] == caps.dcs[0]);
+    }
 }
 
-TEST_CASE("CheckDisplaySettings with the mode in force answers 1 and changes nothing") {
-    const Mode mode = CurrentMode();
+TEST_CASE("GetDisplaySettings answers the mode Windows reports in force") {
+    const DEVMODEA mode = ModeInForce();
+    host::HandlePatches handles(TheModule().Handle());
+    REQUIRE(handles.Applied());
     Session s;
-    CHECK(s.Call("CheckDisplaySettings", {I(mode.width), I(mode.height), I(mode.depth)}) == 1);
-    const Mode after = CurrentMode();
-    CHECK(after.width == mode.width);
-    CHECK(after.height == mode.height);
-    CHECK(after.depth == mode.depth);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%lu,%lu,%lu", mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel);
+    CHECK(s.Call("GetDisplaySettings") == expected);
+    CHECK(g_handles.getDCs == 1);
+    CHECK(g_handles.dcs.empty());
+    CHECK(g_handles.badReleases == 0);
 }
 
-TEST_CASE("ChangeDisplaySettings with the mode GetDisplaySettings answered keeps that mode") {
+TEST_CASE("CheckDisplaySettings with the mode in force answers 1, asking Windows only to test it") {
+    const DEVMODEA mode = ModeInForce();
+    DisplayFake fake;
+    fake.passThrough = true;
+    fake.result = DISP_CHANGE_FAILED;  // what a request to change would answer
+    Session s;
+    const int32_t w = static_cast<int32_t>(mode.dmPelsWidth);
+    const int32_t h = static_cast<int32_t>(mode.dmPelsHeight);
+    const int32_t bpp = static_cast<int32_t>(mode.dmBitsPerPel);
+    CHECK(s.Call("CheckDisplaySettings", {I(w), I(h), I(bpp)}) == 1);
+    CHECK(fake.flagsGiven == std::vector<DWORD>{CDS_TEST});
+    REQUIRE(fake.modesGiven.size() == 1);
+    CHECK(fake.modesGiven[0] == ExpectedMode(mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel));
+}
+
+TEST_CASE("ChangeDisplaySettings with the numbers GetDisplaySettings answered asks for exactly that mode") {
+    CapsFake caps;
+    caps.width = 800;
+    caps.height = 600;
+    caps.depth = 16;
+    DisplayFake fake;
     Session s;
     std::string current;
     REQUIRE(s.Call("GetDisplaySettings").Text(&current));
     int w = 0, h = 0, bpp = 0;
     REQUIRE(std::sscanf(current.c_str(), "%d,%d,%d", &w, &h, &bpp) == 3);
     CHECK(s.Call("ChangeDisplaySettings", {I(w), I(h), I(bpp)}) == 1);
-    CHECK(s.Call("GetDisplaySettings") == current);
+    CHECK(fake.flagsGiven == std::vector<DWORD>{0});
+    REQUIRE(fake.modesGiven.size() == 1);
+    CHECK(fake.modesGiven[0] == ExpectedMode(800, 600, 16));
 }
 
 TEST_CASE("the mode request handed to ChangeDisplaySettingsA, and what each result answers") {

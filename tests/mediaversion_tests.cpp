@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "iat.h"
+#include "handlelog.h"
 #include "heaplog.h"
 #include "method_session.h"
 #include "module_under_test.h"
@@ -126,10 +127,17 @@ TEST_CASE("each probe answers its own player's FileVersion with commas, or empty
         Placed player16("Player.exe", c.player16);
         HeapPatches patches(TheModule().Handle());
         REQUIRE(patches.Applied());
+        HandlePatches handles(TheModule().Handle());
+        REQUIRE(handles.Applied());
 
         Probe probe = RunBoth();
         CHECK(probe.answer32 == c.answer32);
         CHECK(probe.answer16 == c.answer16);
+
+        // Each probe looks for its player once, and closes every search it opened.
+        CHECK(g_handles.findFirsts == 2);
+        CHECK(g_handles.searches.empty());
+        CHECK(g_handles.badReleases == 0);
 
         // One zero-filled block from the process heap per player that exists, each given back.
         const int present = (c.play32 != Player::Missing) + (c.player16 != Player::Missing);
@@ -148,7 +156,7 @@ TEST_CASE("a heap that gives no block answers empty text and frees nothing") {
     Placed play32("play32.exe", Player::Version);
     Placed player16("Player.exe", Player::Version);
     HeapPatches patches(TheModule().Handle());
-        REQUIRE(patches.Applied());
+    REQUIRE(patches.Applied());
     g_heap.refuseFrom = 1;
     Probe probe = RunBoth();
     CHECK(probe.answer32 == "");

@@ -10,9 +10,12 @@
 
 #include "method_session.h"
 
-// ChangeDisplaySettingsA: no test changes the real mode through it.
+// ChangeDisplaySettingsA: no test changes the real mode through it. With
+// `passThrough` a request made with CDS_TEST reaches Windows, which only
+// answers whether the mode could be set.
 struct DisplayFake : Live<DisplayFake> {
     LONG result = DISP_CHANGE_SUCCESSFUL;
+    bool passThrough = false;
     std::vector<std::vector<uint8_t>> modesGiven;
     std::vector<DWORD> flagsGiven;
     Inject<LONG(WINAPI*)(DEVMODEA*, DWORD)> patch{"user32.dll", "ChangeDisplaySettingsA", Change};
@@ -23,6 +26,7 @@ struct DisplayFake : Live<DisplayFake> {
         // Whatever the module claims in dmSize, the record it owes is 156 bytes.
         fake.modesGiven.emplace_back(bytes, bytes + (mode != nullptr ? 156 : 0));
         fake.flagsGiven.push_back(flags);
+        if (fake.passThrough && flags == CDS_TEST) return fake.patch.original(mode, flags);
         return fake.result;
     }
 };

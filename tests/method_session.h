@@ -20,11 +20,16 @@ inline Arg S(const std::string& text) { return host::ScriptSession::Str(text); }
 
 // What one call gave back. It equals an integer or a text only when the call
 // also kept the rules: status 0, one result written, every value released
-// again. Compared inside the test's own CHECK, a mismatch shows all of it there.
+// again, every argument read through a copy, and the call's own HostValues
+// reference given back unused. Compared inside the test's own CHECK, a
+// mismatch shows all of it there.
 struct Reply {
     host::ScriptSession::Answer answer;
 
-    bool Clean() const { return answer.status == 0 && answer.written && answer.balanced; }
+    bool Clean() const {
+        return answer.status == 0 && answer.written && answer.balanced && answer.addressFault.empty() &&
+               answer.callValuesFault.empty();
+    }
     // The text answer, when the call was clean and answered a text.
     bool Text(std::string* text) const {
         if (!Clean() || !answer.isText) return false;
@@ -50,6 +55,8 @@ struct StringMaker<Reply> {
         std::string text = "{status " + std::to_string(a.status);
         text += a.written ? "" : ", result untouched";
         text += a.balanced ? "" : ", values not released";
+        text += a.addressFault.empty() ? "" : ", " + a.addressFault;
+        text += a.callValuesFault.empty() ? "" : ", " + a.callValuesFault;
         text += a.isText ? ", text \"" + a.text + "\"}" : ", integer " + std::to_string(a.integer) + "}";
         return String(text.c_str());
     }

@@ -10,6 +10,28 @@
 #include "methodtable.h"
 #include "standin.h"
 
+namespace doctest {
+namespace list_element {
+template <typename T>
+String Shown(const T& element) {
+    return toString(element);
+}
+inline String Shown(uint8_t byte) {
+    return toString(static_cast<int>(byte));  // a number, not a character
+}
+}  // namespace list_element
+
+// A list in a failed check shows its elements, not "{?}".
+template <typename T>
+struct StringMaker<std::vector<T>> {
+    static String convert(const std::vector<T>& list) {
+        String text = "{";
+        for (size_t k = 0; k < list.size(); ++k) text += String(k == 0 ? "" : ", ") + list_element::Shown(list[k]);
+        return text + "}";
+    }
+};
+}  // namespace doctest
+
 inline host::Module& TheModule() {
     static host::Module module(host::ModulePath());
     REQUIRE_MESSAGE(module.Loaded(), "cannot load " << host::ModulePath());

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kScriptData = 6;  // first word of a script instance's own data
 
 struct KindCase {
-    const char* name;
+    std::string name;
     const GUID* classId;
     const GUID* interfaceId;
 };
@@ -140,7 +140,7 @@ TEST_CASE("QueryInterface on an interface object answers exactly what its owner 
 
 TEST_CASE("the script instance obtains its seven host interfaces and releases them again") {
     struct Case {
-        const char* name;
+        std::string name;
         std::vector<int> refused;
     };
     const Case cases[] = {
@@ -149,6 +149,8 @@ TEST_CASE("the script instance obtains its seven host interfaces and releases th
         {"the last of each group refused", {2, 4, 6}},
         {"all seven refused", {0, 1, 2, 3, 4, 5, 6}},
     };
+    // The seven words of the instance's own data, and nothing else, are the hooks' to write.
+    const std::vector<size_t> ownWords = {6, 7, 8, 9, 10, 11, 12};
     for (const Case& c : cases) {
         CAPTURE(c.name);
         Fixture f;
@@ -158,34 +160,34 @@ TEST_CASE("the script instance obtains its seven host interfaces and releases th
         REQUIRE(instance != nullptr);
         CHECK(status == 0);
         CHECK(instance->size == 14 * kWord);
-        CHECK(f.host.callback.counts.queries == 7);  // every query is made, whatever came before
+        CHECK(ChangedWords(instance->asFilled, instance->Bytes()) == ownWords);
 
-        std::vector<Counts*> counts;
+        // Every query is made, whatever came before, in the order of the words,
+        // each answered straight into its word.
+        const std::vector<Callback::Asked>& asked = f.host.callback.asked;
+        REQUIRE(asked.size() == 7);
+        std::vector<const void*> expectedReleases;
         for (int k = 0; k < 7; ++k) {
-            bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
+            CAPTURE(k);
+            const bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
+            CHECK(std::memcmp(&asked[k].iid, &kHostInterfaceIds[k], sizeof(GUID)) == 0);
+            CHECK(asked[k].out == reinterpret_cast<void**>(instance->memory) + kScriptData + k);
             void* offered = f.host.callback.offered[k];
-            Counts* held = k == 3 ? &f.host.callback.values.counts : &f.host.callback.held[k < 3 ? k : k - 1].counts;
-            counts.push_back(held);
             CHECK(instance->Word(kScriptData + k) == (refused ? nullptr : offered));
-            CHECK(held->refs == (refused ? 1 : 2));
+            CHECK(f.host.callback.CountsOf(k).refs == (refused ? 1 : 2));
+            if (!refused) expectedReleases.push_back(offered);
         }
-        // Header words the host owns, and the spare word, are left alone.
-        CHECK(instance->Word(1) == instance);
-        CHECK(reinterpret_cast<uintptr_t>(instance->Word(4)) == kHostWord4);
-        CHECK(reinterpret_cast<uintptr_t>(instance->Word(5)) == kHostWord5);
-        std::vector<uint8_t> spare(kWord, kFreshFill);
-        CHECK(std::memcmp(instance->memory + 13 * kWord, spare.data(), kWord) == 0);
 
-        // The destroy hook releases exactly the words that are not null, then nulls them.
-        instance->form.destroy(instance->memory);
-        for (int k = 0; k < 7; ++k) {
-            bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
-            CHECK(instance->Word(kScriptData + k) == nullptr);
-            CHECK(counts[k]->releases == (refused ? 0 : 1));
-            CHECK(counts[k]->refs == 1);
+        // The destroy hook releases exactly the words that are not null, in
+        // the words' order, and leaves all seven null.
+        f.host.Destroy(instance);
+        CHECK(f.host.callback.released == expectedReleases);
+        CHECK(ChangedWords(instance->asFilled, instance->afterDestroy) == ownWords);
+        for (size_t k = 0; k < 7; ++k) {
+            const std::vector<uint8_t> null(kWord, 0);
+            CHECK(std::memcmp(&instance->afterDestroy[(kScriptData + k) * kWord], null.data(), kWord) == 0);
         }
-        CHECK(std::memcmp(instance->memory + 13 * kWord, spare.data(), kWord) == 0);
-        f.host.Destroy(instance, /*runDestroyHook=*/false);  // already run
+        for (int k = 0; k < 7; ++k) CHECK(f.host.callback.CountsOf(k).refs == 1);
     }
 }
 
@@ -237,16 +239,24 @@ TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call
             PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
         }
 
+        // The call's own reference comes from a second HostValues object, which
+        // is taken and given back once and never used for a value.
         const Counts before = values.counts;
+        const Values& held = f.host.callback.callValues;
+        const Counts heldBefore = held.counts;
         const int queriesBefore = f.host.callback.counts.queries;
         CallRecord call = Host::NewCall(c.selector, args.data());
         CHECK(Host::Call(object, &call) == c.status);
-        if (c.resultUntouched) CHECK(Host::ResultUntouched(call));
+        CHECK(Host::ResultUntouched(call) == c.resultUntouched);
         CHECK(f.host.callback.counts.queries == queriesBefore + 1);
-        CHECK(values.counts.addRefs == before.addRefs + 1);
-        CHECK(values.counts.releases == before.releases + 1);
-        CHECK(values.counts.refs == before.refs);
+        CHECK(held.counts.addRefs == heldBefore.addRefs + 1);
+        CHECK(held.counts.releases == heldBefore.releases + 1);
+        CHECK(held.counts.refs == heldBefore.refs);
+        CHECK(held.events.empty());
+        CHECK(values.counts.addRefs == before.addRefs);
+        CHECK(values.counts.releases == before.releases);
         CHECK(values.Balanced());
+        CHECK(AddressFault(values.events, args.data(), args.size(), &call.result) == "");
         if (c.resultUntouched) CHECK(values.events.empty());
 
         Host::Release(object);
@@ -257,7 +267,7 @@ TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call
 
 TEST_CASE("Call without HostValues runs nothing and releases only what it obtained") {
     struct Case {
-        const char* name;
+        std::string name;
         bool refusedAtCreation;
         bool refusedAtCall;
     };
@@ -284,18 +294,24 @@ TEST_CASE("Call without HostValues runs nothing and releases only what it obtain
             }
 
             Values& values = f.host.callback.values;
+            const Values& held = f.host.callback.callValues;
             const Counts before = values.counts;
+            const Counts heldBefore = held.counts;
             const int heldReleases = f.host.callback.HeldReleases();
             std::vector<Value> args = {values.Integer(0), values.Text("Z:\\no such file"),
                                        values.Text("Z:\\no such copy")};
             CallRecord call = Host::NewCall(selector, args.data());
-            CHECK(Host::Call(object, &call) == 0);
+            // Only a Call that obtained HostValues goes on to tell an unknown selector.
+            CHECK(Host::Call(object, &call) == (!c.refusedAtCall && selector > 16 ? kNoMethod : 0));
             CHECK(Host::ResultUntouched(call));
             CHECK(values.events.empty());
+            CHECK(held.events.empty());
             const int taken = c.refusedAtCall ? 0 : 1;
-            CHECK(values.counts.addRefs == before.addRefs + taken);
-            CHECK(values.counts.releases == before.releases + taken);
-            CHECK(values.counts.refs == before.refs);
+            CHECK(held.counts.addRefs == heldBefore.addRefs + taken);
+            CHECK(held.counts.releases == heldBefore.releases + taken);
+            CHECK(held.counts.refs == heldBefore.refs);
+            CHECK(values.counts.addRefs == before.addRefs);
+            CHECK(values.counts.releases == before.releases);
             CHECK(f.host.callback.HeldReleases() == heldReleases);
             CHECK(instance->counts.releases == 0);
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,9 +87,20 @@ private:
     std::vector<HWND> topLevel_;
 };
 
-// What GetStageWindowHandle answers for a window: the handle as a signed decimal.
-std::string HandleText(HWND window) {
-    return std::to_string(static_cast<long>(reinterpret_cast<intptr_t>(window)));
+// Stands for an answer that names no window: not a clean text, or not a number.
+HWND const kNoAnswer = reinterpret_cast<HWND>(static_cast<intptr_t>(-77));
+
+// The window a GetStageWindowHandle answer names, read back as the host's
+// script would: null for the empty text. How a handle is written is
+// checked on its own, with chosen handles.
+HWND Named(const Reply& reply) {
+    std::string text;
+    if (!reply.Text(&text)) return kNoAnswer;
+    if (text.empty()) return nullptr;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0') return kNoAnswer;
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(value));
 }
 
 void DrainMessages() {
@@ -151,6 +164,28 @@ struct TitleFake : Live<TitleFake> {
     }
 };
 
+// A host whose main window, with a chosen handle, is itself titled "Stage":
+// FindWindowA, the title calls and GetWindow see only that window.
+struct OneStage : Live<OneStage> {
+    HWND window;
+    bool found = false;  // the module asked for that window's title
+    Inject<HWND(WINAPI*)(LPCSTR, LPCSTR)> find{"user32.dll", "FindWindowA", Find};
+    Inject<int(WINAPI*)(HWND)> length{"user32.dll", "GetWindowTextLengthA", Length};
+    Inject<int(WINAPI*)(HWND, LPSTR, int)> text{"user32.dll", "GetWindowTextA", Text};
+    Inject<HWND(WINAPI*)(HWND, UINT)> next{"user32.dll", "GetWindow", Next};
+
+    explicit OneStage(HWND handle) : window(handle) {}
+    static HWND WINAPI Find(LPCSTR, LPCSTR) { return current->window; }
+    static int WINAPI Length(HWND w) { return w == current->window ? 5 : 0; }
+    static int WINAPI Text(HWND w, LPSTR buffer, int size) {
+        if (w != current->window || size < 6) return 0;
+        current->found = true;
+        std::memcpy(buffer, "Stage", 6);
+        return 5;
+    }
+    static HWND WINAPI Next(HWND, UINT) { return nullptr; }
+};
+
 }  // namespace
 
 TEST_CASE("the stage is the first window titled exactly \"Stage\" in pre-order from the host's main window") {
@@ -184,8 +219,29 @@ TEST_CASE("the stage is the first window titled exactly \"Stage\" in pre-order f
         CAPTURE(c.name);
         Windows windows(c.nodes);
         Session session;
-        const std::string expected = c.expected < 0 ? "" : HandleText(windows[c.expected]);
-        for (int repeat = 0; repeat < 2; ++repeat) CHECK(session.Call("GetStageWindowHandle") == expected);
+        const HWND expected = c.expected < 0 ? nullptr : windows[c.expected];
+        for (int repeat = 0; repeat < 2; ++repeat) CHECK(Named(session.Call("GetStageWindowHandle")) == expected);
+    }
+}
+
+TEST_CASE("the stage's handle is written as a signed 32-bit decimal") {
+    struct Case {
+        std::string name;
+        uint32_t handle;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a small handle", 0x00010086u, "65670"},
+        {"the largest positive", 0x7FFFFFFFu, "2147483647"},
+        {"the top bit set", 0x80000000u, "-2147483648"},
+        {"all bits but the last", 0xFFFFFFFEu, "-2"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        OneStage stage(reinterpret_cast<HWND>(static_cast<uintptr_t>(c.handle)));
+        Session session;
+        CHECK(session.Call("GetStageWindowHandle") == c.answer);
+        CHECK(stage.found);
     }
 }
 
@@ -325,12 +381,12 @@ TEST_CASE("a title buffer that cannot be had makes its window not match, and the
         CAPTURE(c.name);
         Windows windows({{kHostMain, "Director"}, {0, "Stage"}, {1, "Stage"}});
         HeapPatches patches(TheModule().Handle());
-    REQUIRE(patches.Applied());
+        REQUIRE(patches.Applied());
         g_heap.refuseOnly = c.refuseOnly;
         g_heap.refuseFrom = c.refuseFrom;
         Session session;
-        const std::string expected = c.expected < 0 ? std::string() : HandleText(windows[c.expected]);
-        CHECK(session.Call("GetStageWindowHandle") == expected);
+        const HWND expected = c.expected < 0 ? nullptr : windows[c.expected];
+        CHECK(Named(session.Call("GetStageWindowHandle")) == expected);
         // Our three windows come first; a walk that finds nothing goes on below the host.
         const std::vector<SIZE_T> sizes = {9, 6, 6};
         const size_t ours = c.expected < 0 ? 3 : static_cast<size_t>(c.expected) + 1;
@@ -351,7 +407,7 @@ TEST_CASE("a titled window whose title cannot be read does not match, and the wa
     TitleFake titles;
     titles.silent = windows[1];
     Session session;
-    CHECK(session.Call("GetStageWindowHandle") == HandleText(windows[2]));
+    CHECK(Named(session.Call("GetStageWindowHandle")) == windows[2]);
     CHECK(titles.asked == std::vector<HWND>{windows[0], windows[1], windows[2]});
     // The unread title's buffer is given back like the others.
     CHECK(g_heap.calls == 3);
@@ -385,7 +441,7 @@ TEST_CASE("over a tree of 1000+ windows the walk finds the stage with one buffer
     StackSample stack;
 
     Session session;
-    CHECK(session.Call("GetStageWindowHandle") == HandleText(windows[stageNode]));
+    CHECK(Named(session.Call("GetStageWindowHandle")) == windows[stageNode]);
 
     // Every window up to the stage tested once, in pre-order, one buffer at a time.
     CHECK(g_heap.calls == stageNode + 1);

@@ -1,5 +1,5 @@
-// GetOSVersion and CheckOSWinNT, through the built module: the real version
-// record, then chosen records handed over by a fake GetVersionExA.
+// GetOSVersion and CheckOSWinNT, through the built module: the version Windows
+// reports, then chosen records handed over by a fake GetVersionExA.
 #include <doctest.h>
 
 #include <windows.h>
@@ -31,13 +31,14 @@ struct VersionFake : Live<VersionFake> {
 
 }  // namespace
 
-TEST_CASE("GetOSVersion and CheckOSWinNT answer from the real version record") {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    REQUIRE(GetVersionExA(&info));
+TEST_CASE("GetOSVersion and CheckOSWinNT answer the version Windows reports") {
+    // Read through GetVersion, not the record the module asks for: major in
+    // the low byte, minor in the next, the top bit set on Windows 95 and 98.
+    const DWORD packed = GetVersion();
+    const std::string text = std::to_string(packed & 0xFF) + "," + std::to_string((packed >> 8) & 0xFF);
+    const int32_t nt = (packed & 0x80000000u) == 0 ? 1 : 0;
     Session s;
-    CHECK(s.Call("GetOSVersion") == std::to_string(info.dwMajorVersion) + "," + std::to_string(info.dwMinorVersion));
-    const int32_t nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
+    CHECK(s.Call("GetOSVersion") == text);
     CHECK(s.Call("CheckOSWinNT") == nt);
     CHECK(s.Call("CheckOSWinNT") == nt);  // two calls, one answer
 }

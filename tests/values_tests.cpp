@@ -35,7 +35,7 @@ void PostWakeUp() {
 TEST_CASE("every method reads its declared arguments in order, each completely, and writes one result last") {
     enum Kind { kInt, kText };
     struct Case {
-        const char* method;
+        std::string method;
         std::vector<Kind> declared;
         bool textResult;
     };
@@ -79,6 +79,10 @@ TEST_CASE("every method reads its declared arguments in order, each completely, 
         CHECK(answer.written);
         CHECK(answer.balanced);
         CHECK(answer.isText == c.textResult);
+        // Each argument read through a copy of its own, the result written
+        // into the call's; the call's own HostValues left unused.
+        CHECK(answer.addressFault == "");
+        CHECK(answer.callValuesFault == "");
 
         std::vector<ValueEvent> expected;
         for (size_t k = 0; k < c.declared.size(); ++k) {

@@ -63,12 +63,11 @@ Status WIDGET_CALL Call(InterfaceObject* self, CallInfo* call) {
     // Held for the whole call; the handlers write through the instance's own pointer.
     uint32_t selector = call->methodSelector;
     Status status = kStatusOk;
-    if (HostValuesOf(self) == nullptr) {
-        // Refused when the instance was made: granting it now gives the
-        // handlers nothing to write through, so none runs.
-    } else if (selector > kHighestSelector) {
+    if (selector > kHighestSelector) {
         status = kNoMethod;
-    } else if (selector != 0) {
+    } else if (selector != 0 && HostValuesOf(self) != nullptr) {
+        // A HostValues refused when the instance was made and granted now
+        // leaves the handler nothing to write through: it does not run.
         status = kHandlers[selector](self, call);
     }
     auto* held = static_cast<Unknown*>(values);

@@ -51,7 +51,7 @@ struct Step {
     bool unterminated = false;    // the host fills GetString's buffer with no terminator
     host::Status first = 0;       // AddEntry's status; the owner's QueryInterface status
     host::Status second = 0;      // PutValue's status
-    uint32_t word = 0;            // registration context; release order at Destroy
+    uint32_t word = 0;            // registration context; release order at Destroy; players at Call
 };
 
 // What a run is played with, the same for every seed.

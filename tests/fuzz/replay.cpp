@@ -7,6 +7,9 @@
 
 #include "fuzz.h"
 #include "guard.h"
+#include "handlelog.h"
+#include "heaplog.h"
+#include "iat.h"
 
 using namespace host;
 
@@ -40,6 +43,18 @@ bool TextAnswer(const std::string& method) {
            method == "GetOSVersion" || method == "GetStageWindowHandle";
 }
 
+// The Windows folder the module sees: the run's scratch folder, where the
+// players come and go as the steps say.
+std::string g_windowsFolder;
+UINT WINAPI ScratchWindowsDirectory(LPSTR buffer, UINT size) {
+    const UINT length = static_cast<UINT>(g_windowsFolder.size());
+    if (size <= length) return length + 1;
+    std::memcpy(buffer, g_windowsFolder.c_str(), length + 1);
+    return length;
+}
+
+const char* const kPlayers[] = {"play32.exe", "Player.exe"};
+
 bool AtLimit(int32_t n) {
     return n == INT32_MIN || n == INT32_MAX || n == INT32_MIN + 1 || n == INT32_MAX - 1;
 }
@@ -47,9 +62,16 @@ bool AtLimit(int32_t n) {
 class Run {
 public:
     Run(Module& module, const Plan& plan, const std::string& scratch, Coverage* coverage)
-        : module_(module), plan_(plan), scratch_(scratch), cov_(*coverage), host_(module) {
-        for (int k = 0; k < 7; ++k) {
-            held_[k] = k == 3 ? &host_.callback.values.counts : &host_.callback.held[k < 3 ? k : k - 1].counts;
+        : module_(module), plan_(plan), scratch_(scratch), cov_(*coverage), host_(module),
+          heap_(module.Handle()), handles_(module.Handle()),
+          windowsFolder_(module.Handle(), "kernel32.dll", "GetWindowsDirectoryA",
+                         reinterpret_cast<void*>(ScratchWindowsDirectory)) {
+        for (int k = 0; k < 7; ++k) held_[k] = &host_.callback.CountsOf(k);
+        // Players for the version probes: copies of the module file, which
+        // has no version resource, so the probe takes and frees its block.
+        g_windowsFolder = scratch;
+        for (const char* player : kPlayers) {
+            CopyFileA(plan.modulePath.c_str(), (scratch + "\\" + player + ".off").c_str(), FALSE);
         }
         // Files the file methods can find, copy and delete.
         for (const char* name : {"bd1", "fz"}) {
@@ -146,6 +168,13 @@ private:
         }
         const Counts& callback = host_.callback.counts;
         Expect(callback.addRefs == 0 && callback.releases == 0, "the callback's own count was touched");
+        Expect(heap_.Applied() && g_heap.live.empty() && g_heap.badFrees == 0,
+               "process-heap blocks not given back within the step",
+               std::to_string(g_heap.live.size()) + " left, " + std::to_string(g_heap.badFrees) + " bad frees");
+        Expect(handles_.Applied() && g_handles.Open() == 0 && g_handles.badReleases == 0,
+               "a device context or file search left open",
+               std::to_string(g_handles.dcs.size()) + " DCs, " + std::to_string(g_handles.searches.size()) +
+                   " searches, " + std::to_string(g_handles.badReleases) + " bad releases");
         const Counts& registry = host_.registry.counts;
         const Counts& entry = host_.registry.entry.counts;
         Expect(registry.addRefs + registry.releases + entry.addRefs + entry.releases == 0,
@@ -180,14 +209,28 @@ private:
 
     void Create(bool script, uint8_t mask) {
         Refuse(mask);
-        const int queries = host_.callback.counts.queries;
+        const size_t queries = host_.callback.asked.size();
         Status status = -1;
         Instance* instance = host_.Create(script ? kScriptClassId : kRegistrarClassId, &status);
         Refuse(0);
         if (!Expect(instance != nullptr && status == 0, "instance not made")) return;
-        if (script) {
+        NoteForm(script, instance->form);
+        const std::vector<size_t> changed = ChangedWords(instance->asFilled, instance->Bytes());
+        if (!script) {
+            Expect(changed.empty() && host_.callback.asked.size() == queries,
+                   "the registrar's create hook touched the instance or the host");
+        } else {
             cov_.creationMasks[mask & 0x7F] = true;
-            Expect(host_.callback.counts.queries == queries + 7, "not every host interface asked for");
+            Expect(changed == kOwnWords, "the create hook wrote outside the host interface words");
+            const std::vector<Callback::Asked>& asked = host_.callback.asked;
+            if (Expect(asked.size() == queries + 7, "not every host interface asked for")) {
+                for (int k = 0; k < 7; ++k) {
+                    const Callback::Asked& q = asked[queries + k];
+                    Expect(Same(q.iid, kHostInterfaceIds[k]) &&
+                               q.out == reinterpret_cast<void**>(instance->memory) + kScriptData + k,
+                           "host interfaces not asked in order, each into its word", "query " + std::to_string(k));
+                }
+            }
             for (int k = 0; k < 7; ++k) {
                 void* want = mask & (1u << k) ? nullptr : host_.callback.offered[k];
                 Expect(instance->Word(kScriptData + k) == want, "host interface word wrong after creation",
@@ -199,11 +242,15 @@ private:
 
     bool ReleaseChecked(std::vector<LiveObject>::iterator it) {
         host_.allocator.freed.clear();
+        std::vector<size_t>& ownerReleases = it->owner->freedAtRelease;
+        ownerReleases.clear();
         const uint32_t count = Host::Release(it->object);
         if (!Expect(count == it->refs - 1, "Release answered a wrong count")) return false;
         if (--it->refs == 0) {
             Expect(host_.allocator.freed.size() == 1 && host_.allocator.freed[0] == it->object,
                    "the last Release did not free the object once");
+            // The owner keeps the allocator alive: both its references go only after the Free.
+            Expect(ownerReleases == std::vector<size_t>{1, 1}, "the owner released before the object was freed");
             host_.allocator.freed.clear();
             objects_.erase(it);
         }
@@ -226,13 +273,23 @@ private:
             if (!ReleaseChecked(objects_.begin() + mine[(order >> 8) % mine.size()])) return;
         }
         Expect(instance->counts.refs == 1, "instance still referenced when its objects are gone");
-        instance->form.destroy(instance->memory);
+        std::vector<const void*> expected;
+        for (int k = 0; k < 7; ++k) {
+            if (it->script && !(it->refused & (1u << k))) expected.push_back(host_.callback.offered[k]);
+        }
+        host_.callback.released.clear();
+        host_.Destroy(instance);
+        Expect(host_.callback.released == expected, "the destroy hook did not release the words in order, once each");
+        const std::vector<size_t> changed = ChangedWords(instance->asFilled, instance->afterDestroy);
+        Expect(changed == (it->script ? kOwnWords : std::vector<size_t>{}),
+               "the destroy hook left the instance other than as the host filled it");
         if (it->script) {
             for (int k = 0; k < 7; ++k) {
-                Expect(instance->Word(kScriptData + k) == nullptr, "host interface word left after destroy");
+                void* word = nullptr;
+                std::memcpy(&word, &instance->afterDestroy[(kScriptData + k) * kWord], kWord);
+                Expect(word == nullptr, "host interface word left after destroy");
             }
         }
-        host_.Destroy(instance, /*runDestroyHook=*/false);
         instances_.erase(it);
     }
 
@@ -377,6 +434,16 @@ private:
                     break;
             }
         }
+        const bool players = (s.word & 1) != 0;
+        if (declared != nullptr && (declared->name == "GetQTW32Version" || declared->name == "GetQTW16Version") &&
+            players != playersPresent_) {
+            for (const char* player : kPlayers) {
+                const std::string there = scratch_ + "\\" + player;
+                const std::string away = there + ".off";
+                MoveFileA((players ? away : there).c_str(), (players ? there : away).c_str());
+            }
+            playersPresent_ = players;
+        }
         if (declared != nullptr && declared->name == "WaitTimer") {
             // WaitTimer returns once a message arrives: one is waiting before it runs.
             MSG drain;
@@ -387,7 +454,10 @@ private:
 
         Refuse(s.mask);
         values.getStringFillsBuffer = s.unterminated;
+        Values& held = host_.callback.callValues;
+        held.events.clear();
         const Counts before = values.counts;
+        const Counts heldBefore = held.counts;
         const int queries = host_.callback.counts.queries;
         CallRecord call = Host::NewCall(s.selector, args.data());
         const Status status = Host::Call(o.object, &call);
@@ -397,14 +467,17 @@ private:
 
         Expect(host_.callback.counts.queries == queries + 1, "Call did not ask for HostValues once");
         const int taken = valuesAtCall ? 1 : 0;
-        Expect(values.counts.addRefs == before.addRefs + taken && values.counts.releases == before.releases + taken,
+        Expect(held.counts.addRefs == heldBefore.addRefs + taken && held.counts.releases == heldBefore.releases + taken,
                "Call's HostValues reference not given back exactly once");
+        Expect(held.events.empty(), "a value operation made on Call's own HostValues reference");
+        Expect(values.counts.addRefs == before.addRefs && values.counts.releases == before.releases,
+               "Call took or gave back a reference on the instance's HostValues");
         for (size_t k = firstSlot; k < values.slots.size(); ++k) {
             const Values::Slot& slot = values.slots[k];
             Expect(slot.refs == 1 && slot.acquires == slot.releases, "an argument value not released",
                    "slot " + std::to_string(k - firstSlot));
         }
-        const Status expected = valuesAtCall && valuesWord && s.selector > 16 ? kNoMethod : 0;
+        const Status expected = valuesAtCall && s.selector > 16 ? kNoMethod : 0;
         Expect(status == expected, "Call answered a wrong status", Hex(static_cast<uint32_t>(status)));
         if (!handled) {
             Expect(Host::ResultUntouched(call), "a call that ran no method touched the result");
@@ -427,6 +500,8 @@ private:
                    "argument not read in order, each completely", "argument " + std::to_string(k + 1));
         }
         for (uint32_t size : values.getStringSizes) Expect(size == kTextArgument, "GetString buffer size");
+        const std::string misuse = AddressFault(events, args.data(), args.size(), &call.result);
+        Expect(misuse.empty(), "a value operation given the host's own memory", misuse);
         const ValueOp set = TextAnswer(declared->name) ? ValueOp::SetString : ValueOp::SetInteger;
         Expect(events.back().op == set, "result of the wrong kind or not last");
         Expect(!Host::ResultUntouched(call), "a handled call wrote no result");
@@ -475,9 +550,24 @@ private:
             return;
         }
         if (!Expect(status == 0 && out != nullptr && out != kJunkPointer, "class information not given")) return;
+        // Each class's row with the class-factory ID, then its interface's row; a null terminator.
+        struct Row {
+            const GUID* classId;
+            const GUID* interfaceId;
+        };
+        static const Row kRows[] = {{&kRegistrarClassId, &kClassFactoryId}, {&kRegistrarClassId, &kRegisterInterfaceId},
+                                    {&kScriptClassId, &kClassFactoryId},    {&kScriptClassId, &kScriptInterfaceId},
+                                    {&kNullId, &kNullId}};
         const uint8_t* rows = static_cast<const uint8_t*>(out);
-        Expect(std::memcmp(rows, &kRegistrarClassId, 16) == 0 && std::memcmp(rows + 4 * 40, &kNullId, 16) == 0,
-               "class information rows");
+        for (size_t k = 0; k < 5; ++k) {
+            const uint8_t* row = rows + 40 * k;
+            uint32_t versions[2];
+            std::memcpy(&versions[0], row + 16, 4);
+            std::memcpy(&versions[1], row + 36, 4);
+            Expect(std::memcmp(row, kRows[k].classId, 16) == 0 && std::memcmp(row + 20, kRows[k].interfaceId, 16) == 0 &&
+                       (k == 4 || (versions[0] == 1 && versions[1] == 1)),
+                   "a class information row wrong", "row " + std::to_string(k));
+        }
         host_.allocator.Free(out);  // the host's from now on
     }
 
@@ -489,10 +579,31 @@ private:
         DestroyHookFn destroy = nullptr;
         const Status status = module_.getClassForm(kIds[s.classChoice], &size, &create, &destroy);
         if (s.classChoice >= 3) {
-            Expect(status == kNoClass && size == 0xA5A5A5A5u, "an unknown class was given a form");
-        } else {
-            Expect(status == 0 && size == (s.classChoice == 1 ? 14 : 7) * kWord, "class form wrong");
+            Expect(status == kNoClass && size == 0xA5A5A5A5u && create == nullptr && destroy == nullptr,
+                   "an unknown class was given a form");
+            return;
         }
+        Expect(status == 0 && size == (s.classChoice == 1 ? 14 : 7) * kWord, "class form wrong");
+        host::ClassForm form;
+        form.size = size;
+        form.create = create;
+        form.destroy = destroy;
+        NoteForm(s.classChoice == 1, form);
+    }
+
+    // The hooks of one class's form are always the same pair, and never the other class's:
+    // what each pair does to an instance is checked where instances are made and destroyed.
+    void NoteForm(bool script, const host::ClassForm& form) {
+        host::ClassForm& known = forms_[script ? 1 : 0];
+        const host::ClassForm& other = forms_[script ? 0 : 1];
+        Expect(form.create != nullptr && form.destroy != nullptr &&
+                   reinterpret_cast<void*>(form.create) != reinterpret_cast<void*>(form.destroy),
+               "a class form without two hooks of its own");
+        if (known.create == nullptr) known = form;
+        Expect(form.create == known.create && form.destroy == known.destroy,
+               "a class form whose hooks changed between answers");
+        Expect(other.create == nullptr || (form.create != other.create && form.destroy != other.destroy),
+               "the two classes' forms share a hook");
     }
 
     void ClassObject(const Step& s) {
@@ -517,11 +628,18 @@ private:
         Expect(host_.callback.values.Balanced(), "a value left acquired at the end");
     }
 
+    const std::vector<size_t> kOwnWords = {6, 7, 8, 9, 10, 11, 12};  // a script instance's host interfaces
+
     Module& module_;
     const Plan& plan_;
     std::string scratch_;
     Coverage& cov_;
     Host host_;
+    HeapPatches heap_;
+    HandlePatches handles_;
+    ImportPatch windowsFolder_;
+    host::ClassForm forms_[2];  // as first seen: registrar, script
+    bool playersPresent_ = false;
     Counts* held_[7];
     HWND main_ = nullptr;
     std::vector<LiveInstance> instances_;

@@ -192,6 +192,7 @@ std::vector<Step> Generate(uint32_t seed, size_t count, const Plan& plan) {
                 if (r.Chance(10)) s.args.push_back(NewArg(r, false));  // more than declared
                 s.mask = NewMask(r, 30);
                 s.unterminated = r.Chance(15);
+                s.word = r.Word();  // bit 0: the players are in the Windows folder
                 break;
             }
             case Op::Register:
@@ -295,6 +296,7 @@ std::string Describe(const Step& s, const Plan& plan) {
             for (size_t k = 0; k < s.args.size(); ++k) text += (k ? ", " : "") + ArgText(s.args[k]);
             text += "), refusing " + MaskText(s.mask);
             if (s.unterminated) text += ", texts unterminated";
+            text += s.word & 1 ? ", players present" : ", no players";
             return text;
         }
         case Op::Register:
