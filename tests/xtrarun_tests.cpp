@@ -237,9 +237,9 @@ TEST_CASE("bad input gets one clear line and a non-zero exit") {
         {"not an integer", {Module(), "SetTimer", "7", "abc"}, 2,
          "xtrarun: argument 2 of SetTimer (ticks) must be a whole decimal number from -2147483648 to 2147483647, "
          "not 'abc'\n"},
-        {"unknown option", {Module(), "--bogus"}, 2, "xtrarun: unknown option '--bogus'\nusage: xtrarun"},
+        {"unknown option", {Module(), "--bogus"}, 2, "xtrarun: unknown option '--bogus'\nxtrarun --help shows how"},
         {"a call and --repl", {Module(), "--repl", "GetOSVersion"}, 2,
-         "xtrarun: --repl reads its calls from standard input: drop 'GetOSVersion' or --repl\nusage: xtrarun"},
+         "xtrarun: --repl reads its calls from standard input: drop 'GetOSVersion' or --repl\n"},
         {"--table and a call", {Module(), "--table", "GetOSVersion"}, 2,
          "xtrarun: --table calls no method: drop 'GetOSVersion' or --table\n"},
         {"--table with --stage", {Module(), "--stage", "--table"}, 2,

@@ -468,7 +468,12 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
     Options options;
     const std::string problem = ParseOptions(utf8Args, &options);
     if (!problem.empty()) {
-        err << "xtrarun: " << problem << "\n" << kUsage;
+        err << "xtrarun: " << problem << "\n";
+        if (utf8Args.empty()) {
+            err << kUsage;
+        } else {
+            err << "xtrarun --help shows how it is used\n";
+        }
         return kBadInput;
     }
     if (options.help) {
