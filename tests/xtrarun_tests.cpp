@@ -349,7 +349,7 @@ TEST_CASE("calls by name print as the script sees them, one per line in --repl")
     // Each answer follows its call; comments are skipped; errors name their
     // line and the session goes on; "quit" ends it.
     Outcome repl = RunWith({Module(), "--repl"},
-                           "-- the version\nGetOSVersion\nNoSuch 1\n\nCheckOSWinNT\n"
+                           "-- the version, \"quoted\nGetOSVersion\nNoSuch 1\n\nCheckOSWinNT\n"
                            "CheckFile \"C:\\no such file.txt\"\nCheckFile \"C:\\open.txt\nquit\nGetOSVersion\n");
     CHECK(repl.code == 2);
     CHECK(repl.out == "GetOSVersion -- " + one.out + "CheckOSWinNT -- 1\n"  // Wine reports an NT platform

@@ -528,6 +528,8 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
         caller.AtLine(number);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (number == 1 && !texts.Raw() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;  // blank, or a comment
         std::string ansi;
         std::string why;
         std::vector<std::string> words;
@@ -536,7 +538,7 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
             code = caller.Error("the line " + why);
         } else if (!SplitLine(ansi, &words)) {
             code = caller.Error("a quote is left open: a text ends at the next double quote");
-        } else if (words.empty() || words[0].compare(0, 2, "--") == 0) {
+        } else if (words.empty()) {
             continue;
         } else if (words[0] == "quit" || words[0] == "exit") {
             break;
