@@ -29,7 +29,9 @@ Outcome RunWith(std::vector<std::string> args, const std::string& input = "", bo
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    int code = xtrarun::Run(args, in, out, err, interactive);
+    xtrarun::Console console;
+    console.input = interactive;
+    int code = xtrarun::Run(args, in, out, err, console);
     return {code, out.str(), err.str()};
 }
 

@@ -58,36 +58,69 @@ std::string Shown(const std::string& word) {
 }
 
 // Texts between the user and the module. The module reads and writes the
-// ANSI code page (932 on Japanese Windows); the user's terminals, files and
-// pipes under Wine speak UTF-8, unless --raw asks for code page bytes as they
-// are.
+// ANSI code page (932 on Japanese Windows). Files and pipes under Wine carry
+// UTF-8, a console its own code page (Wine's gives typed text in it), and
+// --raw asks for the ANSI code page's bytes as they are.
 class Texts {
 public:
-    explicit Texts(bool raw) : raw_(raw), codePage_(GetACP()) {}
+    Texts(UINT input, UINT output, UINT error)
+        : input_(input), output_(output), error_(error), codePage_(GetACP()) {}
 
     // UTF-8 into the module's code page; false with the reason when the text
     // is not UTF-8 or holds a character the code page has not.
     bool FromUtf8(const std::string& text, std::string* ansi, std::string* why) const {
-        ansi->clear();
-        if (text.empty()) return true;
-        const int length = static_cast<int>(text.size());
-        std::wstring wide(text.size(), L'\0');
-        const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], length);
-        if (count <= 0) {
-            *why = "is not UTF-8 text; --raw reads code page " + std::to_string(codePage_) + " bytes as they are";
-            return false;
-        }
-        wide.resize(count);
-        if (codePage_ == CP_UTF8) {
+        return Convert(CP_UTF8, text, ansi, why);
+    }
+
+    // A line of input into the module's code page.
+    bool FromInput(const std::string& line, std::string* ansi, std::string* why) const {
+        return Convert(input_, line, ansi, why);
+    }
+
+    // The module's text as the user reads it on standard output or error.
+    std::string ToOutput(const std::string& ansi) const { return ConvertBack(output_, ansi); }
+    std::string ToError(const std::string& ansi) const { return ConvertBack(error_, ansi); }
+
+    bool Utf8Input() const { return input_ == CP_UTF8; }
+
+private:
+    std::string ConvertBack(UINT to, const std::string& ansi) const {
+        if (to == codePage_ || ansi.empty()) return ansi;
+        const int length = static_cast<int>(ansi.size());
+        std::wstring wide(ansi.size(), L'\0');
+        wide.resize(std::max(0, MultiByteToWideChar(codePage_, 0, ansi.data(), length, &wide[0], length)));
+        if (wide.empty()) return ansi;
+        const int wideLength = static_cast<int>(wide.size());
+        std::string text(wide.size() * 4, '\0');
+        text.resize(std::max(0, WideCharToMultiByte(to, 0, wide.data(), wideLength, &text[0],
+                                                    static_cast<int>(text.size()), nullptr, nullptr)));
+        return text;
+    }
+
+    bool Convert(UINT from, const std::string& text, std::string* ansi, std::string* why) const {
+        if (from == codePage_ || text.empty()) {
             *ansi = text;
             return true;
         }
+        ansi->clear();
+        const int length = static_cast<int>(text.size());
+        std::wstring wide(text.size(), L'\0');
+        const int count = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], length);
+        if (count <= 0) {
+            *why = from == CP_UTF8 ? "is not UTF-8 text; --raw reads code page " + std::to_string(codePage_) +
+                                         " bytes as they are"
+                                   : "is not code page " + std::to_string(from) + " text";
+            return false;
+        }
+        wide.resize(count);
         for (size_t k = 0; k < wide.size();) {
             const int units = IS_HIGH_SURROGATE(wide[k]) && k + 1 < wide.size() ? 2 : 1;
             char bytes[8];
             BOOL lost = FALSE;
-            const int n = WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, &wide[k], units, bytes, sizeof bytes,
-                                              nullptr, &lost);
+            const int n = codePage_ == CP_UTF8
+                              ? WideCharToMultiByte(CP_UTF8, 0, &wide[k], units, bytes, sizeof bytes, nullptr, nullptr)
+                              : WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, &wide[k], units, bytes,
+                                                    sizeof bytes, nullptr, &lost);
             if (n <= 0 || lost) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", units == 2 ? 0x10000 + ((wide[k] - 0xD800) << 10) +
@@ -103,33 +136,9 @@ public:
         return true;
     }
 
-    // A line of input into the module's code page.
-    bool FromInput(const std::string& line, std::string* ansi, std::string* why) const {
-        if (raw_) {
-            *ansi = line;
-            return true;
-        }
-        return FromUtf8(line, ansi, why);
-    }
-
-    // The module's text as the user reads it.
-    std::string ToOutput(const std::string& ansi) const {
-        if (raw_ || codePage_ == CP_UTF8 || ansi.empty()) return ansi;
-        const int length = static_cast<int>(ansi.size());
-        std::wstring wide(ansi.size(), L'\0');
-        wide.resize(std::max(0, MultiByteToWideChar(codePage_, 0, ansi.data(), length, &wide[0], length)));
-        if (wide.empty()) return ansi;
-        const int wideLength = static_cast<int>(wide.size());
-        std::string text(wide.size() * 4, '\0');
-        text.resize(std::max(0, WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &text[0],
-                                                    static_cast<int>(text.size()), nullptr, nullptr)));
-        return text;
-    }
-
-    bool Raw() const { return raw_; }
-
-private:
-    bool raw_;
+    UINT input_;
+    UINT output_;
+    UINT error_;
     UINT codePage_;
 };
 
@@ -142,7 +151,7 @@ class Printer {
 public:
     Printer(const Texts& texts, std::ostream& out, std::ostream& err) : texts_(texts), out_(out), err_(err) {}
     void Out(const std::string& text) { out_ << texts_.ToOutput(text); }
-    void Err(const std::string& text) { err_ << texts_.ToOutput(text); }
+    void Err(const std::string& text) { err_ << texts_.ToError(text); }
     void Flush() { out_.flush(); }
 
 private:
@@ -363,9 +372,10 @@ const char kUsage[] =
     "each answer follows its call after \"--\", lines that start with \"--\" are comments, double\n"
     "quotes hold a text with blanks, and \"quit\" ends the session. Integers are whole decimal\n"
     "numbers. \"new\" answers <void>: it makes the script's object, which xtrarun has done.\n"
-    "Texts are UTF-8 and reach the module in the ANSI code page; --raw reads and prints that\n"
-    "code page's bytes (932 on Japanese Windows) as they are. Texts longer than 255 bytes, or\n"
-    "with a NUL byte, are refused: the module would read a cut text.\n";
+    "Texts are UTF-8 (a console's own code page where typed) and reach the module in the ANSI\n"
+    "code page; --raw reads and prints that code page's bytes (932 on Japanese Windows) as they\n"
+    "are. Texts longer than 255 bytes, or with a NUL byte, are refused: the module would read a\n"
+    "cut text.\n";
 
 struct Options {
     bool help = false;
@@ -464,7 +474,8 @@ bool SplitLine(const std::string& line, std::vector<std::string>* words) {
 }
 
 int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream& out, std::ostream& err,
-        bool interactive) {
+        Console console) {
+    const bool interactive = console.input;
     Options options;
     const std::string problem = ParseOptions(utf8Args, &options);
     if (!problem.empty()) {
@@ -485,7 +496,17 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
         return 0;
     }
     // The module path and the call's words as Windows and the module read them.
-    const Texts texts(options.raw);
+    UINT input = CP_UTF8;
+    UINT output = CP_UTF8;
+    UINT error = CP_UTF8;
+    if (options.raw) {
+        input = output = error = GetACP();
+    } else {
+        if (console.input && GetConsoleCP() != 0) input = GetConsoleCP();
+        if (console.output && GetConsoleOutputCP() != 0) output = GetConsoleOutputCP();
+        if (console.error && GetConsoleOutputCP() != 0) error = GetConsoleOutputCP();
+    }
+    const Texts texts(input, output, error);
     Printer print(texts, out, err);
     std::vector<std::string> args;
     for (size_t k = 0; k < utf8Args.size(); ++k) {
@@ -527,7 +548,7 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
         ++number;
         caller.AtLine(number);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (number == 1 && !texts.Raw() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (number == 1 && texts.Utf8Input() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;  // blank, or a comment
         std::string ansi;

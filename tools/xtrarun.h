@@ -35,10 +35,17 @@ private:
     HWND stage_ = nullptr;
 };
 
+// Which standard streams are a console: typed input gets a prompt, and each
+// console is read and written in its code page. Files and pipes are UTF-8.
+struct Console {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
 // The whole program: args exclude the program name and are UTF-8, as the
 // user typed them. Returns the exit code.
-// Interactive: a person types at a terminal, so --repl shows a prompt.
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-        bool interactive = false);
+        Console console = {});
 
 }  // namespace xtrarun

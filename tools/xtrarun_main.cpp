@@ -24,7 +24,16 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // Whole texts reach a console at once: written a byte at a time, as the C
+    // runtime writes unbuffered streams, a double-byte character falls apart.
+    static char outBuffer[4096];
+    static char errBuffer[4096];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
     DWORD mode = 0;
-    const bool terminal = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-    return xtrarun::Run(args, std::cin, std::cout, std::cerr, terminal);
+    xtrarun::Console console;
+    console.input = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    console.output = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    console.error = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return xtrarun::Run(args, std::cin, std::cout, std::cerr, console);
 }
