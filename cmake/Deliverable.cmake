@@ -33,4 +33,20 @@ function(deliverable_link target entry_i686 entry_x64)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${DELIVERABLE_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${DELIVERABLE_DIR})
+
+  # The release package takes the bytes the linker wrote from a copy in the
+  # build tree: a file put into the deliverable folder later cannot get in.
+  get_target_property(name ${target} OUTPUT_NAME)
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  if(NOT suffix)
+    set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+  endif()
+  set(kept ${CMAKE_BINARY_DIR}/release/files/${name}${suffix})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${kept}
+    BYPRODUCTS ${kept} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY RELEASE_FILES ${kept})
 endfunction()

@@ -1,19 +1,42 @@
-# The release package: the three shipped files, their checksums and a short
-# read-me for the title's staff, zipped under the project's name and version.
+# The release package: the three shipped files as the linker wrote them (kept
+# in the build tree, so a file put into dist/ cannot get in), checked like the
+# shipped-file tests check them, with their checksums and a short read-me for
+# the title's staff, zipped the same way each time: fixed order, fixed times,
+# stored without compression.
 #   cmake --build --preset i686 --target package
-set(release_readme ${CMAKE_BINARY_DIR}/README.TXT)
-# Japanese Windows 95 reads plain text as code page 932 with CR LF line ends.
-add_custom_command(OUTPUT ${release_readme}
-  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/cmake/release/README.ja.txt -DOUT=${release_readme}
-          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/release/Readme.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/release/README.ja.txt ${CMAKE_SOURCE_DIR}/cmake/release/Readme.cmake
-  VERBATIM)
-add_custom_target(release_readme ALL DEPENDS ${release_readme})
+# The date the zip's entries carry; it moves with the version.
+set(RELEASE_DATE 2026-12-16)
 
-install(TARGETS widget pakstow pakclear RUNTIME DESTINATION . LIBRARY DESTINATION .)
-install(FILES ${DELIVERABLE_DIR}/SHA256SUMS ${release_readme} DESTINATION .)
+get_property(release_files GLOBAL PROPERTY RELEASE_FILES)
+set(release_zip ${CMAKE_BINARY_DIR}/package/${PROJECT_NAME}-${PROJECT_VERSION}.zip)
+set(pe_checks ${CMAKE_SOURCE_DIR}/tests/pe)
+set(release_sources ${CMAKE_SOURCE_DIR}/cmake/release)
+set(release_names "")
+set(release_checks "")
+set(release_lists "")
+foreach(file IN LISTS release_files)
+  get_filename_component(name ${file} NAME)
+  get_filename_component(files_dir ${file} DIRECTORY)
+  list(APPEND release_names ${name})
+  list(APPEND release_lists ${pe_checks}/${name}.imports)
+  set(exports "")
+  if(name STREQUAL "WIDGET.x32")
+    set(exports DllGetClassForm DllGetClassInfo DllGetInterface DllGetClassObject DllCanUnloadNow)
+  endif()
+  # Processor, Windows 4.0, imports, 80386 code, exports.
+  list(APPEND release_checks COMMAND sh ${pe_checks}/pecheck.sh ${CMAKE_OBJDUMP} ${file}
+       ${pe_checks}/${name}.imports ${exports})
+endforeach()
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-include(CPack)
+add_custom_command(OUTPUT ${release_zip}
+  ${release_checks}
+  COMMAND ${CMAKE_COMMAND} -DDIR=${files_dir} "-DFILES=${release_names}" -P ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
+  COMMAND python3 ${release_sources}/package.py --version ${PROJECT_VERSION} --date ${RELEASE_DATE}
+          --readme ${release_sources}/README.ja.txt --out ${release_zip} ${release_files} ${files_dir}/SHA256SUMS
+  DEPENDS widget pakstow pakclear ${release_files} ${release_lists} ${pe_checks}/pecheck.sh
+          ${release_sources}/package.py ${release_sources}/README.ja.txt ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
+  COMMENT "Release package ${release_zip}" VERBATIM)
+# CMake keeps the name "package" for CPack while a build tree holds its
+# configuration, as one configured by an earlier version of this file does.
+file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
+add_custom_target(package DEPENDS ${release_zip})

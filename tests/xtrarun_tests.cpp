@@ -1,8 +1,10 @@
-// The command-line host, run in-process against the built module.
+// The command-line host, run in-process against the built module, and as the
+// program itself where its standard streams are what is tested.
 #include <doctest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 
 #include "methodtable.h"
 #include "standin.h"
+#include "test_files.h"
 #include "xtrarun.h"
 
 namespace {
@@ -26,12 +29,66 @@ Outcome RunWith(std::vector<std::string> args, const std::string& input = "", bo
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    int code = xtrarun::Run(args, in, out, err, interactive);
+    xtrarun::Console console;
+    console.input = interactive;
+    int code = xtrarun::Run(args, in, out, err, console);
     return {code, out.str(), err.str()};
 }
 
 std::string Module() {
     return host::ModulePath();
+}
+
+std::string Utf8(const std::wstring& text) {
+    std::string bytes(text.size() * 4 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], static_cast<int>(bytes.size()),
+                                      nullptr, nullptr);
+    bytes.resize(n > 0 ? n - 1 : 0);
+    return bytes;
+}
+
+std::string CodePage932(const std::wstring& text) {
+    std::string bytes(text.size() * 2 + 1, '\0');
+    const int n = WideCharToMultiByte(932, 0, text.c_str(), -1, &bytes[0], static_cast<int>(bytes.size()), nullptr,
+                                      nullptr);
+    bytes.resize(n > 0 ? n - 1 : 0);
+    return bytes;
+}
+
+// The xtrarun program with its standard streams on files: exit code and the
+// bytes it wrote.
+Outcome RunProgram(const std::wstring& arguments, const std::string& input) {
+    const char* program = std::getenv("XTRARUN");
+    REQUIRE(program != nullptr);
+    Folder folder;
+    const std::wstring in = FromCodePage(folder / "in"), out = FromCodePage(folder / "out"),
+                       err = FromCodePage(folder / "err");
+    WriteBytes(in, input);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE files[3] = {
+        CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr),
+        CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr),
+        CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr),
+    };
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = files[0];
+    start.hStdOutput = files[1];
+    start.hStdError = files[2];
+    std::wstring command = L"\"" + FromCodePage(host::WindowsPath(program)) + L"\" \"" +
+                           FromCodePage(Module()) + L"\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
+    for (HANDLE file : files) CloseHandle(file);
+    REQUIRE(started);
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return {static_cast<int>(code), ReadBytes(out), ReadBytes(err)};
 }
 
 // A copy of the module whose header names the other lane's processor.
@@ -49,6 +106,8 @@ std::string OtherMachineCopy() {
     std::ofstream(copy, std::ios::binary) << bytes;
     return copy;
 }
+
+const char kUsageLine[] = "usage: xtrarun";
 
 }  // namespace
 
@@ -78,6 +137,83 @@ TEST_CASE("the table is read from what the module registers") {
         CHECK(methods[c.selector].selector == c.selector);
         CHECK(methods[c.selector].types == c.types);
     }
+
+    // "new", which the table lists, makes the object and answers nothing.
+    Outcome made = RunWith({Module(), "new"});
+    CHECK(made.code == 0);
+    CHECK(made.err.empty());
+    CHECK(made.out == "<void>\n");
+}
+
+TEST_CASE("the program's standard streams carry bytes as they are") {
+    host::Module module(host::WindowsPath(Module()));
+    std::string registered;
+    REQUIRE(host::RegisterModule(module, &registered) == host::Registration::Done);
+
+    // LF line ends, as Unix terminals and pipes under Wine take them.
+    Outcome table = RunProgram(L"--table", "");
+    CHECK(table.code == 0);
+    CHECK(table.out == registered);
+
+    // CR LF input lines are read too, and a Ctrl-Z byte does not end the input.
+    Outcome repl = RunProgram(L"--repl", "CheckOSWinNT\r\n\x1A\r\nCheckOSWinNT\n");
+    CHECK(repl.code == 2);
+    CHECK(repl.out == "CheckOSWinNT -- 1\nCheckOSWinNT -- 1\n");
+    CHECK(repl.err == "xtrarun: line 2: unknown method '\\x1A'\n");
+
+    if (GetACP() != 932) {
+        MESSAGE("skipped the Japanese file name: the ANSI code page is ", GetACP(), ", not 932");
+        return;
+    }
+    Folder folder;
+    const std::wstring name = FromCodePage(folder.path) + L"\\\u30C6\u30B9\u30C8.txt";  // テスト.txt
+    WriteBytes(name, "x");
+    Outcome typed = RunProgram(L"CheckFile \"" + name + L"\"", "");
+    CHECK(typed.code == 0);
+    CHECK(typed.out == "1\n");
+}
+
+TEST_CASE("repl texts are UTF-8 by default and code page bytes with --raw") {
+    if (GetACP() != 932) {
+        MESSAGE("skipped: the ANSI code page is ", GetACP(), ", not 932");
+        return;
+    }
+    Folder folder;
+    const std::wstring test = L"\u30C6\u30B9\u30C8";  // テスト
+    const std::wstring name = FromCodePage(folder.path) + L"\\" + test + L".txt";
+    WriteBytes(name, "x");
+    const std::string utf8Call = "CheckFile " + Utf8(name);
+    const std::string rawCall = "CheckFile " + CodePage932(name);
+
+    struct Case {
+        const char* name;
+        bool raw;
+        std::string input;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"UTF-8 reaches the module in code page 932", false, utf8Call + "\n", 0, utf8Call + " -- 1\n", ""},
+        {"a byte order mark is skipped", false, "\xEF\xBB\xBF" + utf8Call + "\n", 0, utf8Call + " -- 1\n", ""},
+        {"--raw passes code page 932 bytes", true, rawCall + "\n", 0, rawCall + " -- 1\n", ""},
+        {"--raw passes UTF-8 bytes unconverted too", true, utf8Call + "\n", 0, utf8Call + " -- 0\n", ""},
+        {"messages quote in UTF-8", false, Utf8(test) + "\n", 2, "",
+         "xtrarun: line 1: unknown method '" + Utf8(test) + "'\n"},
+        {"code page bytes are not UTF-8", false, rawCall + "\n", 2, "",
+         "xtrarun: line 1: the line is not UTF-8 text; --raw reads code page 932 bytes as they are\n"},
+        {"a character code page 932 has not", false, "CheckFile C:\\\xF0\x9F\x98\x80.txt\n", 2, "",
+         "xtrarun: line 1: the line holds U+1F600, which code page 932 cannot hold\n"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Outcome o = RunWith(c.raw ? std::vector<std::string>{Module(), "--raw", "--repl"}
+                                  : std::vector<std::string>{Module(), "--repl"},
+                            c.input);
+        CHECK(o.code == c.code);
+        CHECK(o.out == c.out);
+        CHECK(o.err == c.err);
+    }
 }
 
 TEST_CASE("bad input gets one clear line and a non-zero exit") {
@@ -95,23 +231,37 @@ TEST_CASE("bad input gets one clear line and a non-zero exit") {
         const char* message;
     };
     const Case cases[] = {
-        {"no arguments", {}, 2, "usage: xtrarun"},
+        {"no arguments", {}, 2, "xtrarun: no module given\nusage: xtrarun"},
         {"unknown method", {Module(), "NoSuchMethod"}, 2, "xtrarun: unknown method 'NoSuchMethod'\n"},
         {"too few arguments", {Module(), "SetTimer", "7"}, 2,
          "xtrarun: SetTimer takes 2 arguments (int id, int ticks), 1 given\n"},
         {"too many arguments", {Module(), "GetOSVersion", "1"}, 2, "xtrarun: GetOSVersion takes 0 arguments, 1 given\n"},
         {"not an integer", {Module(), "SetTimer", "7", "abc"}, 2,
-         "xtrarun: argument 2 of SetTimer (ticks) must be an integer, not 'abc'\n"},
-        {"integer out of range", {Module(), "KillTimer", "4294967296"}, 2,
-         "xtrarun: argument 1 of KillTimer (id) must be an integer, not '4294967296'\n"},
-        {"unknown option", {Module(), "--bogus"}, 2, "xtrarun: unknown option '--bogus'\n"},
-        {"a call and --repl", {Module(), "--repl", "GetOSVersion"}, 2, "usage: xtrarun"},
-        {"--table with --stage", {Module(), "--stage", "--table"}, 2, "usage: xtrarun"},
-        {"no call", {Module(), "--stage"}, 2, "usage: xtrarun"},
+         "xtrarun: argument 2 of SetTimer (ticks) must be a whole decimal number from -2147483648 to 2147483647, "
+         "not 'abc'\n"},
+        {"unknown option", {Module(), "--bogus"}, 2, "xtrarun: unknown option '--bogus'\nxtrarun --help shows how"},
+        {"a call and --repl", {Module(), "--repl", "GetOSVersion"}, 2,
+         "xtrarun: --repl reads its calls from standard input: drop 'GetOSVersion' or --repl\n"},
+        {"--table and a call", {Module(), "--table", "GetOSVersion"}, 2,
+         "xtrarun: --table calls no method: drop 'GetOSVersion' or --table\n"},
+        {"--table with --stage", {Module(), "--stage", "--table"}, 2,
+         "xtrarun: --table calls no method, so it has no use for --stage\n"},
+        {"--table with --repl", {Module(), "--repl", "--table"}, 2,
+         "xtrarun: --table and --repl are two ways of running: give one\n"},
+        {"no call", {Module(), "--stage"}, 2, "xtrarun: no method given: name one, or give --table or --repl\n"},
+        {"an option after the method", {Module(), "GetOSVersion", "--stage"}, 2,
+         "xtrarun: '--stage' comes after the method, where it would be an argument: options come first, as in "
+         "xtrarun MODULE --stage GetOSVersion ...\n"},
         {"WaitTimer without a stage", {Module(), "WaitTimer"}, 2,
          "xtrarun: WaitTimer waits for a timer message to the stage window, and without --stage there is none"},
         {"a text the module would cut", {Module(), "DeleteFile", longPath}, 2,
          "xtrarun: argument 1 of DeleteFile (fname) is 303 bytes; the module reads 255 and would get 'C:\\aaa"},
+        {"a text the module would cut at a NUL byte", {Module(), "DeleteFile", std::string("C:\\k.txt\0.bak", 13)}, 2,
+         "xtrarun: argument 1 of DeleteFile (fname) holds a NUL byte; the module would get 'C:\\k.txt': not called\n"},
+        {"an argument that is not UTF-8", {Module(), "CheckFile", "C:\\\xFF.txt"}, 2,
+         "xtrarun: argument 3 on the command line is not UTF-8 text"},
+        {"an argument the code page cannot hold", {Module(), "CheckFile", "C:\\\xF0\x9F\x98\x80.txt"}, 2,
+         "xtrarun: argument 3 on the command line holds U+1F600, which code page "},
         {"missing module file", {"C:\\no such folder\\WIDGET.x32", "--table"}, 1,
          "xtrarun: cannot load 'C:\\no such folder\\WIDGET.x32' as a module: there is no such file (Windows "
          "error "},
@@ -133,6 +283,31 @@ TEST_CASE("bad input gets one clear line and a non-zero exit") {
     DeleteFileA(otherMachine.c_str());
 }
 
+TEST_CASE("integers are whole signed decimals") {
+    struct Case {
+        std::string word;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"7", true},           {"-7", true},          {"+7", true},         {"007", true},
+        {"2147483647", true},  {"-2147483648", true}, {"2147483648", false}, {"-2147483649", false},
+        {"4294967296", false}, {"", false},           {"-", false},         {"+", false},
+        {"\t5", false},        {" 5", false},         {"5 ", false},        {"5junk", false},
+        {"0x10", false},       {"1e3", false},        {"--5", false},       {std::string("5\0junk", 6), false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.word);
+        // No stage: KillTimer answers 0 once its argument is read.
+        Outcome o = RunWith({Module(), "KillTimer", c.word});
+        CHECK(o.code == (c.taken ? 0 : 2));
+        CHECK(o.out == (c.taken ? "0\n" : ""));
+        CHECK((o.err.find("must be a whole decimal number") != std::string::npos) == !c.taken);
+    }
+    CHECK(RunWith({Module(), "KillTimer", "\t5"}).err.find("not '\\t5'") != std::string::npos);
+    CHECK(RunWith({Module(), "KillTimer", std::string("5\0junk", 6)}).err.find("not '5\\0junk'") !=
+          std::string::npos);
+}
+
 TEST_CASE("--help and --version answer on standard output, with or without a module") {
     const std::vector<std::string> cases[] = {{"--help"}, {Module(), "--help"}, {"--version"}};
     for (const std::vector<std::string>& args : cases) {
@@ -140,15 +315,29 @@ TEST_CASE("--help and --version answer on standard output, with or without a mod
         Outcome o = RunWith(args);
         CHECK(o.code == 0);
         CHECK(o.err.empty());
-        CHECK(o.out.rfind(args.back() == "--help" ? "usage: xtrarun" : "xtrarun 1.0.0.1\n", 0) == 0);
+        CHECK(o.out.rfind(args.back() == "--help" ? kUsageLine : "xtrarun 1.0.0.1\n", 0) == 0);
     }
 }
 
 TEST_CASE("splitting a call line") {
-    CHECK(xtrarun::SplitLine("CopyFile \"C:\\a b.txt\" C:\\c.txt") ==
-          std::vector<std::string>{"CopyFile", "C:\\a b.txt", "C:\\c.txt"});
-    CHECK(xtrarun::SplitLine("  SetTimer\t7  500 \r") == std::vector<std::string>{"SetTimer", "7", "500"});
-    CHECK(xtrarun::SplitLine("CheckFile \"\"") == std::vector<std::string>{"CheckFile", ""});
+    struct Case {
+        const char* line;
+        bool closed;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"CopyFile \"C:\\a b.txt\" C:\\c.txt", true, {"CopyFile", "C:\\a b.txt", "C:\\c.txt"}},
+        {"  SetTimer\t7  500 \r", true, {"SetTimer", "7", "500"}},
+        {"CheckFile \"\"", true, {"CheckFile", ""}},
+        {"CheckFile \"C:\\a b.txt", false, {"CheckFile"}},
+        {"CheckFile C:\\a\"", false, {"CheckFile"}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.line);
+        std::vector<std::string> words;
+        CHECK(xtrarun::SplitLine(c.line, &words) == c.closed);
+        if (c.closed) CHECK(words == c.words);
+    }
 }
 
 TEST_CASE("calls by name print as the script sees them, one per line in --repl") {
@@ -162,25 +351,54 @@ TEST_CASE("calls by name print as the script sees them, one per line in --repl")
     // Each answer follows its call; comments are skipped; errors name their
     // line and the session goes on; "quit" ends it.
     Outcome repl = RunWith({Module(), "--repl"},
-                           "-- the version\nGetOSVersion\nNoSuch 1\n\nCheckOSWinNT\n"
-                           "CheckFile \"C:\\no such file.txt\"\nquit\nGetOSVersion\n");
+                           "-- the version, \"quoted\nGetOSVersion\nNoSuch 1\n\nCheckOSWinNT\n"
+                           "CheckFile \"C:\\no such file.txt\"\nCheckFile \"C:\\open.txt\nquit\nGetOSVersion\n");
     CHECK(repl.code == 2);
     CHECK(repl.out == "GetOSVersion -- " + one.out + "CheckOSWinNT -- 1\n"  // Wine reports an NT platform
                       "CheckFile \"C:\\no such file.txt\" -- 0\n");
-    CHECK(repl.err == "xtrarun: line 3: unknown method 'NoSuch'\n");
+    CHECK(repl.err == "xtrarun: line 3: unknown method 'NoSuch'\n"
+                      "xtrarun: line 7: a quote is left open: a text ends at the next double quote\n");
 
     // At a terminal the call is already on the screen: a prompt, then the answer alone.
     Outcome typed = RunWith({Module(), "--repl"}, "CheckOSWinNT\n", true);
     CHECK(typed.out == "> -- 1\n> ");
 }
 
-TEST_CASE("options come in any order; WaitTimer in --repl warns when no timer is set") {
+TEST_CASE("a text with a NUL byte is refused and its file left alone") {
+    Folder folder;
+    const std::string keep = folder / "keep.txt";
+    WriteBytes(FromCodePage(keep), "kept");
+    const std::string cut = keep + std::string(1, '\0') + ".bak";
+
+    Outcome typed = RunWith({Module(), "DeleteFile", cut});
+    CHECK(typed.code == 2);
+    Outcome read = RunWith({Module(), "--repl"}, "DeleteFile \"" + cut + "\"\n");
+    CHECK(read.code == 2);
+    CHECK(read.out.empty());
+    CHECK(read.err == "xtrarun: line 1: argument 1 of DeleteFile (fname) holds a NUL byte; the module would get '" +
+                          keep + "': not called\n");
+    CHECK(ReadBytes(keep) == "kept");
+}
+
+TEST_CASE("options come in any order; WaitTimer waits only where a timer can wake it") {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{Module(), "--stage", "--repl"}, std::vector<std::string>{"--repl", Module(), "--stage"}}) {
         Outcome o = RunWith(args, "GetStageWindowHandle\n");
         CHECK(o.code == 0);
         CHECK(o.out.rfind("GetStageWindowHandle -- \"", 0) == 0);
         CHECK(o.out != "GetStageWindowHandle -- \"\"\n");  // the stage was found
+    }
+
+    // A single call can set no timer before it. (A message already waits, so
+    // that a WaitTimer let through would still return.)
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    Outcome single = RunWith({Module(), "--stage", "WaitTimer"});
+    CHECK(single.code == 2);
+    CHECK(single.out.empty());
+    CHECK(single.err.find("xtrarun: WaitTimer waits for a timer message, and a single call leaves no way to set a "
+                          "timer before it") == 0);
+    MSG left;
+    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
     }
 
     // A message already waits, so WaitTimer returns.

@@ -3,9 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -20,19 +18,147 @@ namespace {
 constexpr int kBadInput = 2;
 constexpr int kFailed = 1;
 
+// A whole signed decimal, as the script would write it: no blanks, no other
+// base, nothing after the digits.
 bool ParseInteger(const std::string& text, int32_t* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX || text[0] == ' ') return false;
+    const bool negative = !text.empty() && text[0] == '-';
+    size_t k = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (k == text.size()) return false;
+    int64_t magnitude = 0;
+    for (; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9') return false;
+        magnitude = magnitude * 10 + (text[k] - '0');
+        if (magnitude > int64_t{INT32_MAX} + 1) return false;
+    }
+    const int64_t v = negative ? -magnitude : magnitude;
+    if (v > INT32_MAX) return false;
     *value = static_cast<int32_t>(v);
     return true;
 }
 
+// A word as a message shows it: bytes below 32 written out, so that a tab or
+// a NUL byte can be seen.
+std::string Shown(const std::string& word) {
+    std::string shown;
+    for (char c : word) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b == 0) {
+            shown += "\\0";
+        } else if (b == '\t') {
+            shown += "\\t";
+        } else if (b < 32) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// Texts between the user and the module. The module reads and writes the
+// ANSI code page (932 on Japanese Windows). Files and pipes under Wine carry
+// UTF-8, a console its own code page (Wine's gives typed text in it), and
+// --raw asks for the ANSI code page's bytes as they are.
+class Texts {
+public:
+    Texts(UINT input, UINT output, UINT error)
+        : input_(input), output_(output), error_(error), codePage_(GetACP()) {}
+
+    // UTF-8 into the module's code page; false with the reason when the text
+    // is not UTF-8 or holds a character the code page has not.
+    bool FromUtf8(const std::string& text, std::string* ansi, std::string* why) const {
+        return Convert(CP_UTF8, text, ansi, why);
+    }
+
+    // A line of input into the module's code page.
+    bool FromInput(const std::string& line, std::string* ansi, std::string* why) const {
+        return Convert(input_, line, ansi, why);
+    }
+
+    // The module's text as the user reads it on standard output or error.
+    std::string ToOutput(const std::string& ansi) const { return ConvertBack(output_, ansi); }
+    std::string ToError(const std::string& ansi) const { return ConvertBack(error_, ansi); }
+
+    bool Utf8Input() const { return input_ == CP_UTF8; }
+
+private:
+    std::string ConvertBack(UINT to, const std::string& ansi) const {
+        if (to == codePage_ || ansi.empty()) return ansi;
+        const int length = static_cast<int>(ansi.size());
+        std::wstring wide(ansi.size(), L'\0');
+        wide.resize(std::max(0, MultiByteToWideChar(codePage_, 0, ansi.data(), length, &wide[0], length)));
+        if (wide.empty()) return ansi;
+        const int wideLength = static_cast<int>(wide.size());
+        std::string text(wide.size() * 4, '\0');
+        text.resize(std::max(0, WideCharToMultiByte(to, 0, wide.data(), wideLength, &text[0],
+                                                    static_cast<int>(text.size()), nullptr, nullptr)));
+        return text;
+    }
+
+    bool Convert(UINT from, const std::string& text, std::string* ansi, std::string* why) const {
+        if (from == codePage_ || text.empty()) {
+            *ansi = text;
+            return true;
+        }
+        ansi->clear();
+        const int length = static_cast<int>(text.size());
+        std::wstring wide(text.size(), L'\0');
+        const int count = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], length);
+        if (count <= 0) {
+            *why = from == CP_UTF8 ? "is not UTF-8 text; --raw reads code page " + std::to_string(codePage_) +
+                                         " bytes as they are"
+                                   : "is not code page " + std::to_string(from) + " text";
+            return false;
+        }
+        wide.resize(count);
+        for (size_t k = 0; k < wide.size();) {
+            const int units = IS_HIGH_SURROGATE(wide[k]) && k + 1 < wide.size() ? 2 : 1;
+            char bytes[8];
+            BOOL lost = FALSE;
+            const int n = codePage_ == CP_UTF8
+                              ? WideCharToMultiByte(CP_UTF8, 0, &wide[k], units, bytes, sizeof bytes, nullptr, nullptr)
+                              : WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, &wide[k], units, bytes,
+                                                    sizeof bytes, nullptr, &lost);
+            if (n <= 0 || lost) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", units == 2 ? 0x10000 + ((wide[k] - 0xD800) << 10) +
+                                                                            (wide[k + 1] - 0xDC00)
+                                                                      : static_cast<unsigned>(wide[k]));
+                *why = std::string("holds ") + code + ", which code page " + std::to_string(codePage_) +
+                       " cannot hold";
+                return false;
+            }
+            ansi->append(bytes, n);
+            k += units;
+        }
+        return true;
+    }
+
+    UINT input_;
+    UINT output_;
+    UINT error_;
+    UINT codePage_;
+};
+
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
+
+// What prints: texts of the module's code page, converted for the user.
+class Printer {
+public:
+    Printer(const Texts& texts, std::ostream& out, std::ostream& err) : texts_(texts), out_(out), err_(err) {}
+    void Out(const std::string& text) { out_ << texts_.ToOutput(text); }
+    void Err(const std::string& text) { err_ << texts_.ToError(text); }
+    void Flush() { out_.flush(); }
+
+private:
+    const Texts& texts_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
 
 struct Loaded {
     host::Module module;
@@ -98,11 +224,11 @@ std::string LoadFailure(const std::string& path, DWORD error) {
 }
 
 // Loads the module and registers it; false when it failed (err says why).
-bool LoadAndRegister(Loaded& loaded, const std::string& shown, const std::string& path, std::ostream& err) {
+bool LoadAndRegister(Loaded& loaded, const std::string& shown, const std::string& path, Printer& print) {
     host::Module& module = loaded.module;
     if (module.Handle() == nullptr) {
-        err << "xtrarun: cannot load '" << shown << "' as a module: " << LoadFailure(path, module.LoadError())
-            << "\n";
+        print.Err("xtrarun: cannot load '" + shown + "' as a module: " + LoadFailure(path, module.LoadError()) +
+                  "\n");
         return false;
     }
     const char* missing = !module.getClassForm    ? "DllGetClassForm"
@@ -112,31 +238,31 @@ bool LoadAndRegister(Loaded& loaded, const std::string& shown, const std::string
                           : !module.canUnloadNow  ? "DllCanUnloadNow"
                                                   : nullptr;
     if (missing != nullptr) {
-        err << "xtrarun: '" << shown << "' is not a scripting extension: it does not export " << missing << "\n";
+        print.Err("xtrarun: '" + shown + "' is not a scripting extension: it does not export " + missing + "\n");
         return false;
     }
     switch (host::RegisterModule(module, &loaded.table)) {
         case host::Registration::Done:
             return true;
         case host::Registration::NoRegistrar:
-            err << "xtrarun: '" << shown << "' offers no registration class\n";
+            print.Err("xtrarun: '" + shown + "' offers no registration class\n");
             return false;
         case host::Registration::NoTable:
             break;
     }
-    err << "xtrarun: '" << shown << "' did not register a method table\n";
+    print.Err("xtrarun: '" + shown + "' did not register a method table\n");
     return false;
 }
 
 // The longest text the module reads from an argument (its buffer less the terminator).
 constexpr size_t kLongestText = 255;
 
-// One script session: the calls of a command line or of a --repl input.
+// One script session: the call of a command line or the calls of a --repl input.
 class Caller {
 public:
-    Caller(host::ScriptSession& session, std::vector<host::MethodDecl> methods, bool stage, std::ostream& out,
-           std::ostream& err)
-        : session_(session), methods_(std::move(methods)), stage_(stage), out_(out), err_(err) {}
+    Caller(host::ScriptSession& session, std::vector<host::MethodDecl> methods, bool stage, bool repl,
+           Printer& print)
+        : session_(session), methods_(std::move(methods)), stage_(stage), repl_(repl), print_(print) {}
 
     // The line number errors name; 0 for a call from the command line.
     void AtLine(int line) { line_ = line; }
@@ -145,7 +271,7 @@ public:
     int Call(const std::vector<std::string>& words, const std::string& prefix) {
         const std::string& name = words[0];
         const host::MethodDecl* decl = host::FindMethod(methods_, name);  // script names ignore case
-        if (decl == nullptr || decl->selector == 0) return Error("unknown method '" + name + "'");
+        if (decl == nullptr) return Error("unknown method '" + Shown(name) + "'");
         const size_t given = words.size() - 1;
         if (given != decl->types.size()) {
             std::string text = decl->name + " takes " + std::to_string(decl->types.size()) + " argument" +
@@ -162,10 +288,20 @@ public:
                                       decl->names[k] + ")";
             if (decl->types[k] == "int") {
                 int32_t value = 0;
-                if (!ParseInteger(word, &value)) return Error(which + " must be an integer, not '" + word + "'");
+                if (!ParseInteger(word, &value)) {
+                    return Error(which + " must be a whole decimal number from -2147483648 to 2147483647, not '" +
+                                 Shown(word) + "'");
+                }
                 args.push_back(host::ScriptSession::Int(value));
             } else {
-                // The module would act on the cut text, which may name another file.
+                // The module reads up to the first NUL byte, and at most 255
+                // bytes: either way it would act on a cut text, which may name
+                // another file.
+                const size_t nul = word.find('\0');
+                if (nul != std::string::npos) {
+                    return Error(which + " holds a NUL byte; the module would get '" + word.substr(0, nul) +
+                                 "': not called");
+                }
                 if (word.size() > kLongestText) {
                     return Error(which + " is " + std::to_string(word.size()) + " bytes; the module reads " +
                                  std::to_string(kLongestText) + " and would get '" + word.substr(0, kLongestText) +
@@ -179,6 +315,10 @@ public:
                 return Error("WaitTimer waits for a timer message to the stage window, and without --stage "
                              "there is none: it would never return");
             }
+            if (!repl_) {
+                return Error("WaitTimer waits for a timer message, and a single call leaves no way to set a "
+                             "timer before it: it would never return; use --stage --repl with SetTimer first");
+            }
             if (timers_.empty()) Warn("no timer is set: WaitTimer returns only when some other message comes");
         }
         host::ScriptSession::Answer answer = session_.Call(decl->selector, args);
@@ -186,7 +326,7 @@ public:
             char code[16];
             std::snprintf(code, sizeof code, "0x%08lX",
                           static_cast<unsigned long>(static_cast<uint32_t>(answer.status)));
-            err_ << "xtrarun: " << Where() << decl->name << " failed with status " << code << "\n";
+            print_.Err("xtrarun: " + Where() + decl->name + " failed with status " + code + "\n");
             return kFailed;
         }
         if (answer.written && !answer.isText && answer.integer == 1 && !args.empty()) {
@@ -194,30 +334,29 @@ public:
             if (decl->name == "KillTimer") timers_.erase(std::remove(timers_.begin(), timers_.end(), args[0].integer),
                                                          timers_.end());
         }
-        out_ << prefix;
-        if (!answer.written) {
-            out_ << "<void>\n";
-        } else if (answer.isText) {
-            out_ << Quoted(answer.text) << "\n";
-        } else {
-            out_ << answer.integer << "\n";
-        }
+        // "new" makes the script's object and answers nothing.
+        const std::string shown = !answer.written  ? "<void>"
+                                  : answer.isText ? Quoted(answer.text)
+                                                  : std::to_string(answer.integer);
+        print_.Out(prefix + shown + "\n");
         return 0;
+    }
+
+    // Refuses the call or line in hand: one line on standard error.
+    int Error(const std::string& text) {
+        print_.Err("xtrarun: " + Where() + text + "\n");
+        return kBadInput;
     }
 
 private:
     std::string Where() const { return line_ > 0 ? "line " + std::to_string(line_) + ": " : ""; }
-    int Error(const std::string& text) {
-        err_ << "xtrarun: " << Where() << text << "\n";
-        return kBadInput;
-    }
-    void Warn(const std::string& text) { err_ << "xtrarun: " << Where() << "warning: " << text << "\n"; }
+    void Warn(const std::string& text) { print_.Err("xtrarun: " + Where() + "warning: " + text + "\n"); }
 
     host::ScriptSession& session_;
     std::vector<host::MethodDecl> methods_;
     bool stage_;
-    std::ostream& out_;
-    std::ostream& err_;
+    bool repl_;
+    Printer& print_;
     int line_ = 0;
     std::vector<int32_t> timers_;  // ids set and not yet killed
 };
@@ -225,13 +364,18 @@ private:
 const char kUsage[] =
     "usage: xtrarun MODULE --table                  print the method table the module registers\n"
     "       xtrarun MODULE [--stage] METHOD [ARG...]  call one method and print its answer\n"
-    "       xtrarun MODULE [--stage] --repl           read one call per line from standard input\n"
+    "       xtrarun MODULE [--stage] [--raw] --repl   read one call per line from standard input\n"
     "       xtrarun --help | --version\n"
-    "Options may come in any order before METHOD. --stage opens a main window of the host's\n"
+    "Options come before METHOD, in any order. --stage opens a main window of the host's\n"
     "class with a child titled \"Stage\" first, as the host has, so that the stage and timer\n"
-    "methods find it in this process; WaitTimer needs it. In --repl, each answer follows its\n"
-    "call after \"--\", lines that start with \"--\" are comments, and \"quit\" ends the session.\n"
-    "Texts longer than 255 bytes are refused: the module would read only the first 255.\n";
+    "methods find it in this process; WaitTimer needs it and a timer set in --repl. In --repl,\n"
+    "each answer follows its call after \"--\", lines that start with \"--\" are comments, double\n"
+    "quotes hold a text with blanks, and \"quit\" ends the session. Integers are whole decimal\n"
+    "numbers. \"new\" answers <void>: it makes the script's object, which xtrarun has done.\n"
+    "Texts are UTF-8 (a console's own code page where typed) and reach the module in the ANSI\n"
+    "code page; --raw reads and prints that code page's bytes (932 on Japanese Windows) as they\n"
+    "are. Texts longer than 255 bytes, or with a NUL byte, are refused: the module would read a\n"
+    "cut text.\n";
 
 struct Options {
     bool help = false;
@@ -239,24 +383,50 @@ struct Options {
     bool table = false;
     bool stage = false;
     bool repl = false;
+    bool raw = false;
     std::string module;
     std::vector<std::string> call;  // method and arguments
 };
 
+bool* Flag(Options* options, const std::string& arg) {
+    if (arg == "--help") return &options->help;
+    if (arg == "--version") return &options->version;
+    if (arg == "--table") return &options->table;
+    if (arg == "--stage") return &options->stage;
+    if (arg == "--repl") return &options->repl;
+    if (arg == "--raw") return &options->raw;
+    return nullptr;
+}
+
+// What is wrong with the options, or empty text when nothing is.
+std::string OptionProblem(const Options& o) {
+    if (o.help || o.version) return "";
+    if (o.module.empty()) return "no module given";
+    if (o.table && o.repl) return "--table and --repl are two ways of running: give one";
+    if (o.table && o.stage) return "--table calls no method, so it has no use for --stage";
+    if (o.table && !o.call.empty()) return "--table calls no method: drop '" + Shown(o.call[0]) + "' or --table";
+    if (o.repl && !o.call.empty()) {
+        return "--repl reads its calls from standard input: drop '" + Shown(o.call[0]) + "' or --repl";
+    }
+    if (!o.table && !o.repl && o.call.empty()) return "no method given: name one, or give --table or --repl";
+    for (size_t k = 1; k < o.call.size(); ++k) {
+        Options scratch;
+        if (Flag(&scratch, o.call[k]) != nullptr) {
+            return "'" + o.call[k] + "' comes after the method, where it would be an argument: options come "
+                   "first, as in xtrarun MODULE " + o.call[k] + " " + o.call[0] + " ...";
+        }
+    }
+    return "";
+}
+
 // Options anywhere before the method; everything from the method on is the call.
-bool ParseOptions(const std::vector<std::string>& args, Options* options, std::ostream& err) {
+std::string ParseOptions(const std::vector<std::string>& args, Options* options) {
     for (size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (arg.compare(0, 2, "--") == 0) {
-            if (arg == "--help") options->help = true;
-            else if (arg == "--version") options->version = true;
-            else if (arg == "--table") options->table = true;
-            else if (arg == "--stage") options->stage = true;
-            else if (arg == "--repl") options->repl = true;
-            else {
-                err << "xtrarun: unknown option '" << arg << "'\n" << kUsage;
-                return false;
-            }
+            bool* flag = Flag(options, arg);
+            if (flag == nullptr) return "unknown option '" + Shown(arg) + "'";
+            *flag = true;
         } else if (options->module.empty()) {
             options->module = arg;
         } else {
@@ -264,13 +434,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::o
             break;
         }
     }
-    const int modes = (options->table ? 1 : 0) + (options->repl ? 1 : 0) + (options->call.empty() ? 0 : 1);
-    if (options->help || options->version) return true;
-    if (options->module.empty() || modes != 1 || (options->table && options->stage)) {
-        err << kUsage;
-        return false;
-    }
-    return true;
+    return OptionProblem(*options);
 }
 
 }  // namespace
@@ -287,8 +451,8 @@ void StageWindows::Pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-std::vector<std::string> SplitLine(const std::string& line) {
-    std::vector<std::string> words;
+bool SplitLine(const std::string& line, std::vector<std::string>* words) {
+    words->clear();
     std::string word;
     bool inWord = false;
     bool quoted = false;
@@ -297,7 +461,7 @@ std::vector<std::string> SplitLine(const std::string& line) {
             quoted = !quoted;
             inWord = true;
         } else if ((c == ' ' || c == '\t' || c == '\r') && !quoted) {
-            if (inWord) words.push_back(word);
+            if (inWord) words->push_back(word);
             word.clear();
             inWord = false;
         } else {
@@ -305,14 +469,24 @@ std::vector<std::string> SplitLine(const std::string& line) {
             inWord = true;
         }
     }
-    if (inWord) words.push_back(word);
-    return words;
+    if (inWord) words->push_back(word);
+    return !quoted;
 }
 
-int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-        bool interactive) {
+int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream& out, std::ostream& err,
+        Console console) {
+    const bool interactive = console.input;
     Options options;
-    if (!ParseOptions(args, &options, err)) return kBadInput;
+    const std::string problem = ParseOptions(utf8Args, &options);
+    if (!problem.empty()) {
+        err << "xtrarun: " << problem << "\n";
+        if (utf8Args.empty()) {
+            err << kUsage;
+        } else {
+            err << "xtrarun --help shows how it is used\n";
+        }
+        return kBadInput;
+    }
     if (options.help) {
         out << kUsage;
         return 0;
@@ -321,21 +495,47 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         out << "xtrarun " << XTRARUN_VERSION << "\n";
         return 0;
     }
+    // The module path and the call's words as Windows and the module read them.
+    UINT input = CP_UTF8;
+    UINT output = CP_UTF8;
+    UINT error = CP_UTF8;
+    if (options.raw) {
+        input = output = error = GetACP();
+    } else {
+        if (console.input && GetConsoleCP() != 0) input = GetConsoleCP();
+        if (console.output && GetConsoleOutputCP() != 0) output = GetConsoleOutputCP();
+        if (console.error && GetConsoleOutputCP() != 0) error = GetConsoleOutputCP();
+    }
+    const Texts texts(input, output, error);
+    Printer print(texts, out, err);
+    std::vector<std::string> args;
+    for (size_t k = 0; k < utf8Args.size(); ++k) {
+        std::string ansi;
+        std::string why;
+        if (!texts.FromUtf8(utf8Args[k], &ansi, &why)) {
+            err << "xtrarun: argument " << k + 1 << " on the command line " << why << "\n";
+            return kBadInput;
+        }
+        args.push_back(ansi);
+    }
+    options = Options();
+    ParseOptions(args, &options);
+
     const std::string path = host::WindowsPath(options.module);
     Loaded loaded(path);
-    if (!LoadAndRegister(loaded, options.module, path, err)) return kFailed;
+    if (!LoadAndRegister(loaded, options.module, path, print)) return kFailed;
     if (options.table) {
-        out << loaded.table;
+        out.write(loaded.table.data(), static_cast<std::streamsize>(loaded.table.size()));
         return 0;
     }
     std::unique_ptr<StageWindows> stage;
     if (options.stage) stage = std::make_unique<StageWindows>();
     host::ScriptSession session(loaded.module);
     if (session.object == nullptr) {
-        err << "xtrarun: '" << options.module << "' gives no scripting interface\n";
+        print.Err("xtrarun: '" + options.module + "' gives no scripting interface\n");
         return kFailed;
     }
-    Caller caller(session, host::ParseTable(loaded.table), options.stage, out, err);
+    Caller caller(session, host::ParseTable(loaded.table), options.stage, options.repl, print);
     if (!options.repl) return caller.Call(options.call, "");
 
     // Like the host's message window: an answer follows its call after "--".
@@ -346,21 +546,36 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         if (interactive) out << "> " << std::flush;
         if (!std::getline(in, line)) break;
         ++number;
-        std::vector<std::string> words = SplitLine(line);
-        if (words.empty() || words[0].compare(0, 2, "--") == 0) continue;
-        if (words[0] == "quit" || words[0] == "exit") break;
         caller.AtLine(number);
-        // A terminal already shows the call; otherwise it is printed with its answer.
-        std::string call;
-        if (!interactive) {
-            for (const std::string& word : words) {
-                const bool blank = word.empty() || word.find_first_of(" \t") != std::string::npos;
-                call += (call.empty() ? "" : " ") + (blank ? Quoted(word) : word);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1 && texts.Utf8Input() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;  // blank, or a comment
+        std::string ansi;
+        std::string why;
+        std::vector<std::string> words;
+        int code = 0;
+        if (!texts.FromInput(line, &ansi, &why)) {
+            code = caller.Error("the line " + why);
+        } else if (!SplitLine(ansi, &words)) {
+            code = caller.Error("a quote is left open: a text ends at the next double quote");
+        } else if (words.empty()) {
+            continue;
+        } else if (words[0] == "quit" || words[0] == "exit") {
+            break;
+        } else {
+            // A terminal already shows the call; otherwise it is printed with its answer.
+            std::string call;
+            if (!interactive) {
+                for (const std::string& word : words) {
+                    const bool blank = word.empty() || word.find_first_of(" \t") != std::string::npos;
+                    call += (call.empty() ? "" : " ") + (blank ? Quoted(word) : word);
+                }
             }
+            code = caller.Call(words, interactive ? "-- " : call + " -- ");
         }
-        int code = caller.Call(words, interactive ? "-- " : call + " -- ");
         if (code > worst) worst = code;
-        out.flush();
+        print.Flush();
         StageWindows::Pump();
     }
     return worst;

@@ -11,8 +11,9 @@
 
 namespace xtrarun {
 
-// Splits a line into words; double quotes group words with blanks.
-std::vector<std::string> SplitLine(const std::string& line);
+// Splits a line into words; double quotes group words with blanks. False
+// when a quote is left open.
+bool SplitLine(const std::string& line, std::vector<std::string>* words);
 
 // The host's main window and its stage, as --stage opens them: owned by the
 // calling thread like the host's own, destroyed with the object.
@@ -34,9 +35,17 @@ private:
     HWND stage_ = nullptr;
 };
 
-// The whole program: args exclude the program name. Returns the exit code.
-// Interactive: a person types at a terminal, so --repl shows a prompt.
+// Which standard streams are a console: typed input gets a prompt, and each
+// console is read and written in its code page. Files and pipes are UTF-8.
+struct Console {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
+// The whole program: args exclude the program name and are UTF-8, as the
+// user typed them. Returns the exit code.
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-        bool interactive = false);
+        Console console = {});
 
 }  // namespace xtrarun
