@@ -198,6 +198,15 @@ pointer() {
   echo "$at"
 }
 
+# call CALL EXPECTED: sends CALL and checks its answer.
+call() { ask "$1"; check "$1" "$2" "$answer"; }
+# at "X Y" WHAT ["X Y"]: checks where X has the pointer, after moving it from
+# the X side to the third argument when there is one.
+at() {
+  [ -z "${3:-}" ] || xdotool mousemove ${3% *} ${3#* }
+  check "$2" "$1" "$(pointer "$1")"
+}
+
 step "The host's session: xtrarun --stage --repl, its window in front"
 ask GetStageWindowHandle
 check "the stage found" yes "$([ -n "${answer//\"/}" ] && echo yes || echo no)"
@@ -212,50 +221,31 @@ mode=${answer//\"/}
 if [ -n "$xdir" ]; then
   before=$(xdisplay size "$xdir")
   check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
-  ask 'CheckDisplaySettings 1600 1200 32'
-  check "a mode the screen does not offer" 0 "$answer"
-  ask 'ChangeDisplaySettings 640 480 32'
-  check "ChangeDisplaySettings" 1 "$answer"
+  call 'CheckDisplaySettings 1600 1200 32' 0
+  call 'ChangeDisplaySettings 640 480 32' 1
   check "xrandr" 640x480 "$(xdisplay size "$xdir")"
-  ask "ChangeDisplaySettings ${before%x*} ${before#*x} 32"
-  check "back to the mode before" "1 $before" "$answer $(xdisplay size "$xdir")"
+  call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
+  check "xrandr, back to the mode before" "$before" "$(xdisplay size "$xdir")"
 else
-  ask "CheckDisplaySettings ${mode//,/ }"
-  check "the mode in force" 1 "$answer"
-  ask 'CheckDisplaySettings 12345 678 9'
-  check "a mode no screen offers" 0 "$answer"
+  call "CheckDisplaySettings ${mode//,/ }" 1
+  call 'CheckDisplaySettings 12345 678 9' 0
 fi
 
 step "Cursor"
-ask 'SetCursorPos 100 200'
-check "SetCursorPos" 1 "$answer"
-[ -z "$xdir" ] || check "the pointer (xdotool)" "100 200" "$(pointer "100 200")"
-ask 'ClipCursor 0 0 320 240'
-check "ClipCursor" 1 "$answer"
-if [ -n "$xdir" ]; then
-  echo "   while the clip holds (its right and bottom edges are outside it):"
-  xdotool mousemove 600 400
-  check "a move from the X side to 600 400 lands on the edge" "319 239" "$(pointer "319 239")"
-fi
-ask 'SetCursorPos 600 400'
-check "SetCursorPos" 1 "$answer"
-[ -z "$xdir" ] || check "SetCursorPos 600 400 lands on the edge" "319 239" "$(pointer "319 239")"
-ask 'ClipCursor 0 0 0 0'
-check "ClipCursor 0 0 0 0 releases it" 1 "$answer"
-if [ -n "$xdir" ]; then
-  xdotool mousemove 600 400
-  check "a move from the X side to 600 400, released" "600 400" "$(pointer "600 400")"
-fi
+call 'SetCursorPos 100 200' 1
+[ -z "$xdir" ] || at "100 200" "the pointer, read with xdotool"
+call 'ClipCursor 0 0 320 240' 1
+[ -z "$xdir" ] || at "319 239" "while the clip holds, a move from the X side to 600 400 lands on its edge" "600 400"
+call 'SetCursorPos 600 400' 1
+[ -z "$xdir" ] || at "319 239" "SetCursorPos 600 400 lands on the clip's edge (right and bottom lie outside)"
+call 'ClipCursor 0 0 0 0' 1
+[ -z "$xdir" ] || at "600 400" "released, a move from the X side to 600 400 gets there" "600 400"
 
 step "Timers on the stage"
-ask 'SetTimer 7 250'
-check "SetTimer" 1 "$answer"
-ask WaitTimer
-check "WaitTimer wakes" 1 "$answer"
-ask 'KillTimer 7'
-check "KillTimer" 1 "$answer"
-ask 'KillTimer 7'
-check "KillTimer, once more" 0 "$answer"
+call 'SetTimer 7 250' 1
+call WaitTimer 1
+call 'KillTimer 7' 1
+call 'KillTimer 7' 0
 
 echo quit >&7
 exec 7>&-
