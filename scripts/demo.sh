@@ -20,6 +20,15 @@ cleanup() {
   if [ -n "$work" ]; then
     # Ends every Wine process of the demo's prefix, the host session included.
     WIDGET_LANE=i686 WINEPREFIX=$work/prefix lane stop >/dev/null 2>&1 || true
+    # Wine's server folder for the prefix, named after its device and inode.
+    if [ -d "$work/prefix" ]; then
+      server=$(stat -c '%d %i' "$work/prefix" | { read -r d i; printf 'server-%x-%x' "$d" "$i"; })
+      for s in "${TMPDIR:-/tmp}"/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"; do
+        [ -d "$s" ] || continue
+        rm -rf "$s"
+        rmdir "${s%/*}" 2>/dev/null || true
+      done
+    fi
   fi
   [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null || true; wait "$session_pid" 2>/dev/null || true; }
   [ -z "$xdir" ] || xdisplay stop "$xdir" >/dev/null 2>&1 || true
