@@ -86,6 +86,8 @@ xdir=$work/xorg
 if xdisplay start "$xdir" >/dev/null 2>&1; then
   DISPLAY=$(cat "$xdir/display")
   export DISPLAY WIDGET_GRAPHICS=x11
+  # The cookie, where the server asks for one.
+  [ ! -f "$xdir/xauthority" ] || export XAUTHORITY=$xdir/xauthority
   sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$WINEPREFIX/user.reg"
 else
   xdir=''
