@@ -31,7 +31,7 @@ fi
 
 logs=$PWD/build/repeat/$lane-$(date -u +%Y%m%dT%H%M%S)
 mkdir -p "$logs"
-echo "repeating the $lane tests $runs times; each run's output in $logs/"
+echo "repeating the tests of lane $lane $runs times; each run's output in $logs/"
 failed_runs=0
 declare -A failures=()
 start=$SECONDS
