@@ -14,6 +14,16 @@ set(DELIVERABLE_LINK_OPTIONS
     -nostdlib -nostartfiles -static-libgcc -s -Wl,--gc-sections -Wl,--no-insert-timestamp
     -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
 
+# A coverage build (scripts/coverage.sh, x64 lane) counts the lines the tests
+# run. gcov's runtime needs the C runtime: its start-up registers the counters
+# and its exit writes them, so those builds link it and take its entry points.
+option(WIDGET_COVERAGE "Instrument the deliverables' code for a coverage report" OFF)
+if(WIDGET_COVERAGE)
+  list(APPEND DELIVERABLE_COMPILE_OPTIONS -O0 --coverage)
+  list(REMOVE_ITEM DELIVERABLE_LINK_OPTIONS -nostdlib -nostartfiles -s)
+  add_link_options(--coverage)
+endif()
+
 # Compile settings for code that goes into a deliverable.
 function(deliverable_sources target)
   target_compile_options(${target} PRIVATE ${DELIVERABLE_COMPILE_OPTIONS})
@@ -28,7 +38,12 @@ function(deliverable_link target entry_i686 entry_x64)
   else()
     set(entry ${entry_x64})
   endif()
-  target_link_options(${target} PRIVATE ${DELIVERABLE_LINK_OPTIONS} -Wl,--entry,${entry})
+  if(WIDGET_COVERAGE)
+    set(entry "")
+  else()
+    set(entry -Wl,--entry,${entry})
+  endif()
+  target_link_options(${target} PRIVATE ${DELIVERABLE_LINK_OPTIONS} ${entry})
   target_link_libraries(${target} PRIVATE ${ARGN} gcc)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${DELIVERABLE_DIR}

@@ -1,45 +1,107 @@
 #!/usr/bin/env bash
 # A tour of the shipped files in a throwaway Windows (a Wine prefix of its own):
 # install the title from a disc on drive Q:, call the extension's methods the
-# way the title's scripts do, then remove the title again.
+# way the title's scripts do, then remove the title again. Each effect is
+# checked as it is shown: a mismatch is printed as one and the demo exits 1.
+# With an X server of its own (Xorg and its dummy driver), the display mode and
+# the pointer are read from the X side too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# Whatever the demo starts or makes goes again however it ends, Ctrl-C and
+# SIGTERM included: so the traps come before anything is started or copied.
+work='' xdir='' session_pid=''
+lane() { "$root/cmake/wine-lane.sh" "$@"; }
+xdisplay() { "$root/cmake/xdisplay.sh" "$@"; }
+cleanup() {
+  trap '' INT TERM
+  exec 7>&- 2>/dev/null || true
+  if [ -n "$work" ]; then
+    # Ends every Wine process of the demo's prefix, the host session included.
+    WIDGET_LANE=i686 WINEPREFIX=$work/prefix lane stop >/dev/null 2>&1 || true
+    # Wine's server folder for the prefix, named after its device and inode.
+    if [ -d "$work/prefix" ]; then
+      server=$(stat -c '%d %i' "$work/prefix" | { read -r d i; printf 'server-%x-%x' "$d" "$i"; })
+      for s in "${TMPDIR:-/tmp}"/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"; do
+        [ -d "$s" ] || continue
+        rm -rf "$s"
+        rmdir "${s%/*}" 2>/dev/null || true
+      done
+    fi
+  fi
+  [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null || true; wait "$session_pid" 2>/dev/null || true; }
+  [ -z "$xdir" ] || xdisplay stop "$xdir" >/dev/null 2>&1 || true
+  [ -z "$work" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 LANES=i686 bash scripts/build.sh >/dev/null
 dist=$root/dist
 tools=$root/build/i686/tools
 
-# A copy of the lane's prepared prefix, so that each demo starts clean without
+# One copy of the lane's prepared prefix, so that each demo starts clean without
 # the half minute a new prefix takes under emulation.
 template=$root/build/i686/wineprefix
 "$root/build/i686/wine-lane" prepare
-work=$(mktemp -d /tmp/widget-demo.XXXXXX)
+work=$(mktemp -d -t widget-demo.XXXXXX)
 cp -a "$template" "$work/prefix"
 rm -f "$work/prefix/dosdevices/q:"
 export WIDGET_LANE=i686 WINEPREFIX=$work/prefix
-lane() { "$root/cmake/wine-lane.sh" "$@"; }
-cleanup() {
-  lane stop >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 n=0
+mismatches=0
 step() { n=$((n + 1)); printf '\n== %d. %s\n' "$n" "$*"; }
 show() { printf '   $ %s\n' "$*"; }
-# Calls in one session, one argument each, printed with their answers.
+# check WHAT EXPECTED GOT
+check() {
+  if [ "$3" = "$2" ]; then
+    printf '   ok: %s: %s\n' "$1" "$3"
+  else
+    printf '   MISMATCH: %s: expected %s, got %s\n' "$1" "$2" "$3"
+    mismatches=$((mismatches + 1))
+  fi
+}
+# Wine's services would hold a pipe open: output goes to a file first.
+run_xtrarun() { lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" "$@" > "$work/out" 2>&1 || true; }
+# Calls in one session, one argument each, printed with their answers; the
+# answers, in order, in the array `answers`.
 xtra() {
   printf '%s\n' "$@" > "$work/calls"
   run_xtrarun --repl < "$work/calls"
   sed 's/^/     /' "$work/out"
+  answers=()
+  local line
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    case "$line" in *' -- '*) answers+=("${line##* -- }") ;; esac
+  done < "$work/out"
 }
-# Wine's services would hold a pipe open: output goes to a file first.
-run_xtrarun() { lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" "$@" > "$work/out" 2>&1 || true; }
+
+# An X server of the demo's own, when one can be had: Wine then uses its X11
+# driver there (it takes its driver when its server starts).
+xdir=$work/xorg
+if xdisplay start "$xdir" >/dev/null 2>&1; then
+  DISPLAY=$(cat "$xdir/display")
+  export DISPLAY WIDGET_GRAPHICS=x11
+  # The cookie, where the server asks for one.
+  [ ! -f "$xdir/xauthority" ] || export XAUTHORITY=$xdir/xauthority
+  sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$WINEPREFIX/user.reg"
+else
+  xdir=''
+fi
 
 step "A throwaway Windows in $WINEPREFIX"
 lane start
 windows=$WINEPREFIX/drive_c/windows
+if [ -n "$xdir" ]; then
+  echo "   on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))"
+else
+  echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh):"
+  echo "   the display and the pointer are not read from outside"
+fi
 
 step "Windows 95, the title's machine"
 winver() { lane run reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1; }
@@ -60,66 +122,29 @@ echo "old entry" > "$startup/oldtitle.lnk"
 step "Install: pakstow.exe, started in Q:\\MOVIES"
 code=0
 (cd "$disc/MOVIES" && lane run "$dist/pakstow.exe") || code=$?
-echo "   exit code $code"
 echo "   installed below C:\\windows:"
 (cd "$windows" && find tollek | sort | sed 's/^/     /')
-if [ -e "$startup/oldtitle.lnk" ]; then echo "   Startup entry still there"; else echo "   Startup entry oldtitle.lnk removed"; fi
+check "exit code" 0 "$code"
+missing=0
+for f in "${title_files[@]}"; do cmp -s "$disc/$f" "$windows/$f" || missing=$((missing + 1)); done
+check "files on the disc not copied as they are" 0 "$missing"
+check "the old Startup entry" removed "$([ -e "$startup/oldtitle.lnk" ] && echo there || echo removed)"
 
 step "The method table the extension registers"
 show "xtrarun WIDGET.x32 --table"
 run_xtrarun --table
 sed 's/^/     /' "$work/out"
+check "methods listed" 16 "$(grep -c '^[A-Z][A-Za-z0-9]* object me' "$work/out" || true)"
 
 step "Windows version"
 echo "   as Windows 95:"
 xtra GetOSVersion CheckOSWinNT
+check "GetOSVersion, CheckOSWinNT" '"4,0" 0' "${answers[*]}"
 echo "   as Windows NT 4.0:"
 winver nt40
 xtra GetOSVersion CheckOSWinNT
+check "GetOSVersion, CheckOSWinNT" '"4,0" 1' "${answers[*]}"
 winver win95
-
-step "Display mode"
-run_xtrarun GetDisplaySettings
-mode=$(tr -d '"\r' < "$work/out")
-xtra GetDisplaySettings "CheckDisplaySettings ${mode//,/ }" 'CheckDisplaySettings 12345 678 9'
-
-step "Cursor"
-xtra 'SetCursorPos 10 20' 'ClipCursor 0 0 640 480' 'ClipCursor 0 0 0 0'
-
-step "Display and cursor on a real display: an X server of the demo's own"
-# Xorg with the dummy video driver, and a second copy of the prefix whose Wine
-# uses the X11 driver (Wine takes its driver when its server starts).
-xdir=$work/xorg
-xdisplay() { "$root/cmake/xdisplay.sh" "$@"; }
-if xdisplay start "$xdir" >/dev/null 2>&1; then
-  trap 'WINEPREFIX=$work/prefix-x11 lane stop >/dev/null 2>&1; xdisplay stop "$xdir"; cleanup' EXIT
-  DISPLAY=$(cat "$xdir/display")
-  cp -a "$template" "$work/prefix-x11"
-  sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$work/prefix-x11/user.reg"
-  xsize() { xdisplay size "$xdir"; }
-  (
-    export DISPLAY WINEPREFIX=$work/prefix-x11 WIDGET_GRAPHICS=x11
-    lane start
-    winver win95
-    before=$(xsize)
-    echo "   X server on $DISPLAY; xrandr: $before"
-    xtra GetDisplaySettings 'CheckDisplaySettings 1600 1200 32' 'ChangeDisplaySettings 640 480 32'
-    echo "   xrandr: $(xsize)"
-    xtra GetDisplaySettings "ChangeDisplaySettings ${before%x*} ${before#*x} 32"
-    echo "   xrandr: $(xsize), as before"
-    xtra 'SetCursorPos 100 200'
-    echo "   xdotool: $(xdotool getmouselocation)"
-    echo "   a move outside the clip rectangle lands on its edge:"
-    xtra 'ClipCursor 0 0 320 240' 'SetCursorPos 600 400' 'ClipCursor 0 0 0 0'
-    echo "   xdotool: $(xdotool getmouselocation)"
-    [ "$(xsize)" = "$before" ] || xrandr -s "$before"
-    lane stop
-  )
-  xdisplay stop "$xdir"
-  trap cleanup EXIT
-else
-  echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh): skipped"
-fi
 
 step "Files"
 xtra 'CheckFile C:\windows\tollek\tollek.ini' \
@@ -127,28 +152,129 @@ xtra 'CheckFile C:\windows\tollek\tollek.ini' \
      'CopyFile C:\windows\tollek\tollek.ini C:\windows\tollek\copy.ini' \
      'DeleteFile C:\windows\tollek\copy.ini' \
      'CheckFile C:\windows\tollek\copy.ini'
+check "found, copied, not copied onto the copy, deleted, gone" "1 1 0 1 0" "${answers[*]}"
 
 step "Media player versions (a 32-bit player with version 2.1.2.59; no 16-bit one)"
 player=$root/build/i686/tests/players/version.exe
 [ -f "$player" ] && cp "$player" "$windows/play32.exe"
 xtra GetQTW32Version GetQTW16Version
+check "GetQTW32Version, GetQTW16Version" '"2,1,2,59" ""' "${answers[*]}"
 rm -f "$windows/play32.exe"
 
-step "Stage window and timers"
-echo "   without the host's windows:"
+step "Stage window, without the host's windows"
 xtra GetStageWindowHandle
-echo "   with a main window of the host's class and its stage, as the host has (--stage):"
-printf '%s\n' GetStageWindowHandle 'SetTimer 7 250' WaitTimer 'KillTimer 7' 'KillTimer 7' > "$work/calls"
-run_xtrarun --stage --repl < "$work/calls"
-sed 's/^/     /' "$work/out"
+check "GetStageWindowHandle" '""' "${answers[*]}"
+
+# ------------------------------------------------------------ the host session
+
+# One xtrarun process for the rest, as the title's scripts have the host: its
+# main window and stage shown and in front, each call sent when the one before
+# has answered, and the X side read while the state it shows holds.
+mkfifo "$work/calls.fifo"
+exec 7<>"$work/calls.fifo"
+: > "$work/session"
+# (Without our end of the pipe: the session ends when we close it.)
+lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl < "$work/calls.fifo" > "$work/session" 2>&1 7>&- &
+session_pid=$!
+said=0
+# ask CALL: sends CALL, prints it with its answer; the answer in `answer`.
+ask() {
+  said=$((said + 1))
+  printf '%s\n' "$1" >&7
+  local waited=0
+  while [ "$(grep -c ' -- ' "$work/session")" -lt $said ]; do
+    if ! kill -0 "$session_pid" 2>/dev/null || [ $waited -ge 600 ]; then
+      echo "   the host session ended or stopped answering; its output:"
+      sed 's/^/     /' "$work/session"
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local line
+  line=$(grep ' -- ' "$work/session" | sed -n "${said}p")
+  line=${line%$'\r'}
+  printf '     %s\n' "$line"
+  answer=${line##* -- }
+}
+# The pointer as X has it ("x y"); a move may take a moment to reach the
+# server, so it is read until it shows EXPECTED or two seconds have passed.
+pointer() {
+  local at k
+  for k in $(seq 20); do
+    at=$(xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p')
+    [ "$at" != "$1" ] || break
+    sleep 0.1
+  done
+  echo "$at"
+}
+
+# call CALL EXPECTED: sends CALL and checks its answer.
+call() { ask "$1"; check "$1" "$2" "$answer"; }
+# at "X Y" WHAT ["X Y"]: checks where X has the pointer, after moving it from
+# the X side to the third argument when there is one.
+at() {
+  [ -z "${3:-}" ] || xdotool mousemove ${3% *} ${3#* }
+  check "$2" "$1" "$(pointer "$1")"
+}
+
+step "The host's session: xtrarun --stage --repl, its window in front"
+ask GetStageWindowHandle
+check "the stage found" yes "$([ -n "${answer//\"/}" ] && echo yes || echo no)"
+if [ -n "$xdir" ]; then
+  check "the host's window shown on the X server" yes \
+    "$(xdotool search --onlyvisible --name '^xtrarun$' >/dev/null 2>&1 && echo yes || echo no)"
+fi
+
+step "Display mode"
+ask GetDisplaySettings
+mode=${answer//\"/}
+if [ -n "$xdir" ]; then
+  before=$(xdisplay size "$xdir")
+  check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
+  call 'CheckDisplaySettings 1600 1200 32' 0
+  call 'ChangeDisplaySettings 640 480 32' 1
+  check "xrandr" 640x480 "$(xdisplay size "$xdir")"
+  call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
+  check "xrandr, back to the mode before" "$before" "$(xdisplay size "$xdir")"
+else
+  call "CheckDisplaySettings ${mode//,/ }" 1
+  call 'CheckDisplaySettings 12345 678 9' 0
+fi
+
+step "Cursor"
+call 'SetCursorPos 100 200' 1
+[ -z "$xdir" ] || at "100 200" "the pointer, read with xdotool"
+call 'ClipCursor 0 0 320 240' 1
+[ -z "$xdir" ] || at "319 239" "while the clip holds, a move from the X side to 600 400 lands on its edge" "600 400"
+call 'SetCursorPos 600 400' 1
+[ -z "$xdir" ] || at "319 239" "SetCursorPos 600 400 lands on the clip's edge (right and bottom lie outside)"
+call 'ClipCursor 0 0 0 0' 1
+[ -z "$xdir" ] || at "600 400" "released, a move from the X side to 600 400 gets there" "600 400"
+
+step "Timers on the stage"
+call 'SetTimer 7 250' 1
+call WaitTimer 1
+call 'KillTimer 7' 1
+call 'KillTimer 7' 0
+
+echo quit >&7
+exec 7>&-
+wait "$session_pid" || true
+session_pid=''
 
 step "Remove: pakclear.exe"
 code=0
 lane run "$dist/pakclear.exe" || code=$?
-echo "   exit code $code"
 if [ -e "$windows/tollek" ]; then
   echo "   left behind:"; (cd "$windows" && find tollek | sed 's/^/     /')
-else
-  echo "   nothing left: C:\\windows\\tollek is gone"
 fi
-printf '\nDone.\n'
+check "exit code" 0 "$code"
+check "C:\\windows\\tollek" gone "$([ -e "$windows/tollek" ] && echo there || echo gone)"
+
+if [ $mismatches -eq 0 ]; then
+  printf '\nDone: every effect as expected.\n'
+else
+  printf '\nDone, with %d mismatches.\n' $mismatches
+  exit 1
+fi

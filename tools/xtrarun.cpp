@@ -442,6 +442,11 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
 StageWindows::StageWindows() : main_(host::CreateHostMainWindow("xtrarun")) {
     stage_ = CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
+    // Shown and in front, as the title's window is while its scripts run: Wine
+    // confines the pointer only for the program whose window is in front.
+    // No pump here: a message that already waits is the script's to wait for.
+    ShowWindow(main_, SW_SHOW);
+    SetForegroundWindow(main_);
 }
 
 StageWindows::~StageWindows() { DestroyWindow(main_); }
