@@ -38,7 +38,7 @@ started=$(date +%s)
 
 if [ ! -s "$dir/$release.tar" ]; then
   log "making a minimal $release system (log: $dir/mmdebstrap.log)"
-  mmdebstrap --variant=apt --include=ca-certificates,git "$release" "$dir/$release.tar.new" \
+  mmdebstrap --variant=apt --format=tar --include=ca-certificates,git "$release" "$dir/$release.tar.new" \
     > "$dir/mmdebstrap.log" 2>&1 || { tail -20 "$dir/mmdebstrap.log" >&2; exit 1; }
   mv "$dir/$release.tar.new" "$dir/$release.tar"
 fi
