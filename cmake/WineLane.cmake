@@ -24,7 +24,7 @@ add_test(NAME ${WIDGET_LANE}.wine.stop COMMAND ${CMAKE_BINARY_DIR}/wine-lane sto
 # A second fixture for setup steps that need the server but must finish
 # before the lane's tests start.
 set_tests_properties(${WIDGET_LANE}.wine.start PROPERTIES FIXTURES_SETUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
-set_tests_properties(${WIDGET_LANE}.wine.stop PROPERTIES FIXTURES_CLEANUP ${LANE_FIXTURE})
+set_tests_properties(${WIDGET_LANE}.wine.stop PROPERTIES FIXTURES_CLEANUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
 
 # A test program run under the lane's Wine; test names carry the lane.
 function(lane_test name)
@@ -52,6 +52,10 @@ set_tests_properties(${WIDGET_LANE}.wine-x11.start PROPERTIES FIXTURES_SETUP ${L
                      FIXTURES_REQUIRED ${LANE_XORG_FIXTURE} TIMEOUT 600)
 set_tests_properties(${WIDGET_LANE}.wine-x11.stop PROPERTIES FIXTURES_CLEANUP ${LANE_X11_FIXTURE}
                      FIXTURES_REQUIRED ${LANE_XORG_FIXTURE})
+add_test(NAME ${WIDGET_LANE}.xorg.auth COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/xauth_check.sh ${LANE_XORG_DIR})
+set_tests_properties(${WIDGET_LANE}.xorg.auth PROPERTIES FIXTURES_REQUIRED ${LANE_XORG_FIXTURE})
+add_test(NAME ${WIDGET_LANE}.lane.stop
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/stop_cases.sh ${LANE_XDISPLAY} ${CMAKE_BINARY_DIR}/wine-lane-x11)
 
 # A test program run under the lane's X11 prefix on the lane's X server, one at
 # a time since they share the screen and the pointer; the wrapper puts both back

@@ -63,7 +63,8 @@ graphics=${WIDGET_GRAPHICS:-null}
 if [ "$graphics" = x11 ] && [ -n "${WIDGET_XDISPLAY_FILE:-}" ] && [ "$cmd" != stop ]; then
   DISPLAY=$(cat "$WIDGET_XDISPLAY_FILE" 2>/dev/null) ||
     { echo "no X server started: $WIDGET_XDISPLAY_FILE is missing" >&2; exit 2; }
-  export DISPLAY
+  XAUTHORITY=$(dirname "$WIDGET_XDISPLAY_FILE")/xauthority
+  export DISPLAY XAUTHORITY
 fi
 
 # What the marker holds once the prefix is set up as below; a prefix made by an

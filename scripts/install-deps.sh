@@ -9,10 +9,10 @@ self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
 pkgs=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
       binutils-mingw-w64-x86-64 wine wine64 wine32:i386 locales doctest-dev)
-# The real-display tests: a headless X server, xrandr and xdotool to look at
+# The real-display tests: a headless X server (xauth writes its cookie), xrandr and xdotool to look at
 # it, and the X client libraries Wine's X11 driver loads at run time, for both
 # lanes (without them 32-bit Wine cannot change the mode).
-pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool)
+pkgs+=(xserver-xorg-core xserver-xorg-video-dummy xauth x11-xserver-utils xdotool)
 for lib in libxrandr2 libxi6 libxfixes3 libxcursor1 libxinerama1 libxrender1 libxcomposite1 libxxf86vm1; do
   pkgs+=("$lib:amd64" "$lib:i386")
 done
@@ -28,7 +28,7 @@ qemu=qemu-user
 qemu_version_ok() { [[ "$1" =~ ^1:(9|[1-9][0-9])[.] ]]; }
 installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
 installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }
-candidate() { apt-cache policy "$@" 2>/dev/null | awk '/Candidate:/ {print $2; exit}'; }
+candidate() { local pkg=$1; shift; apt-cache "$@" policy "$pkg" 2>/dev/null | awk '/Candidate:/ {print $2; exit}'; }
 has_i386() { [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " == *" i386 "* ]]; }
 # Wine takes code page 932 from the ja_JP.UTF-8 locale; listed in
 # /etc/locale.gen, so that an upgrade of the locales package builds it again.
@@ -108,7 +108,7 @@ if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
       "$uri" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
     echo "added the $backports source $bp (for $qemu 9 or later)"
-    if ! apt-get update -q || ! qemu_version_ok "$(candidate $qemu)"; then
+    if ! apt-get update -q || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
       rm -f "$bp"
       apt-get update -q || true
       fail "$backports from $uri gave no $qemu 9 or later: removed $bp again"
