@@ -16,6 +16,8 @@ if(WIDGET_LANE STREQUAL "i686")
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/i386_path_cases.sh ${CMAKE_SOURCE_DIR}/cmake/i386-path.sh)
   add_test(NAME i686.lane.wine-run
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/wine_run_cases.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/WineRun.cmake)
+else()
+  add_test(NAME x64.lane.fuzz-args COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/fuzz_args_cases.sh ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh)
 endif()
 
 set(LANE_FIXTURE wine_${WIDGET_LANE})
