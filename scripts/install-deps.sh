@@ -6,6 +6,7 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+cmake_dir=$(cd "$(dirname "$0")/../cmake" && pwd)
 
 pkgs=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
       binutils-mingw-w64-x86-64 wine wine64 wine32:i386 locales doctest-dev)
@@ -21,7 +22,7 @@ done
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)
 
 # 32-bit Wine runs under qemu-user 9 or later where the machine cannot run
-# i386 code itself. Only qemu-user: its recommended qemu-user-binfmt (pulled in
+# i386 code itself (cmake/i386-path.sh tells). Only qemu-user: its recommended qemu-user-binfmt (pulled in
 # by qemu-user-static too) would register every qemu target machine-wide at
 # boot; the i686 lane registers qemu-i386 in a namespace of its own instead.
 qemu=qemu-user
@@ -46,7 +47,20 @@ codename=${VERSION_CODENAME:-}
 
 missing=()
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
-need_qemu=0; qemu_version_ok "$(installed_version $qemu)" || need_qemu=1
+# A machine that runs i386 programs itself, or through its own binfmt_misc
+# entry, needs no qemu-user of ours.
+i386_path() {
+  local probe path
+  probe=$(mktemp) || return 0
+  sh "$cmake_dir/i386-probe.sh" "$probe" && path=$(sh "$cmake_dir/i386-path.sh" "$probe" 2>/dev/null) || path=
+  rm -f "$probe"
+  echo "$path"
+}
+need_qemu=0
+case "$(i386_path)" in
+  native|machine) ;;
+  *) qemu_version_ok "$(installed_version $qemu)" || need_qemu=1 ;;
+esac
 need_i386=0; has_i386 || need_i386=1
 need_locale=0; has_locale || need_locale=1
 
