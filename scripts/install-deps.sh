@@ -79,8 +79,9 @@ qemu_source() {
 echo "The build and the tests need these changes to this $PRETTY_NAME system:"
 [ $need_i386 -eq 0 ] || echo "  architecture: add i386 to dpkg (for 32-bit Wine)"
 if [ $need_qemu -eq 1 ]; then
+  if [ -z "$(candidate $qemu)" ]; then known="no package lists yet"; else known="as the lists stand: $(qemu_source)"; fi
   echo "  source: Debian's $backports for $qemu 9 or later, unless $codename itself has it" \
-       "(decided after apt-get update; now: $(qemu_source))"
+       "(decided after apt-get update; $known)"
 fi
 if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ]; then
   echo "  packages: ${missing[*]}$([ $need_qemu -eq 0 ] || echo " $qemu (9 or later)")"
