@@ -93,8 +93,11 @@ log "installed in $(($(date +%s) - t)) s"
 
 log "3. setup.sh and test.sh as the user (logs: $dir/3-setup.log, $dir/4-test.log)"
 t=$(date +%s)
-inside user "$dir/3-setup.log" bash scripts/setup.sh || { tail -30 "$dir/3-setup.log" >&2; exit 1; }
-log "setup.sh passed in $(($(date +%s) - t)) s"
+setup_status=0
+inside user "$dir/3-setup.log" bash scripts/setup.sh || setup_status=$?
+log "setup.sh exit $setup_status in $(($(date +%s) - t)) s"
+[ $setup_status -eq 0 ] || tail -30 "$dir/3-setup.log"
+# The test command all the same: its figures tell more than setup's failure.
 t=$(date +%s)
 status=0
 # The processes left once the test command has ended (Wine's and X's would show).
@@ -106,4 +109,5 @@ log "test.sh exit $status in $(($(date +%s) - t)) s"
 grep -E '^[0-9]+% tests passed|^The following tests|^[[:space:]]+[0-9]+ - |^Total Test time' "$dir/4-test.log" || true
 sed -n '/^left running:/,$p' "$dir/4-test.log"
 log "$release: $(($(date +%s) - started)) s in all"
+[ $status -ne 0 ] || status=$setup_status
 exit $status
