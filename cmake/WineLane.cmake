@@ -57,7 +57,8 @@ set_tests_properties(${WIDGET_LANE}.wine-x11.stop PROPERTIES FIXTURES_CLEANUP ${
 add_test(NAME ${WIDGET_LANE}.xorg.auth COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/xauth_check.sh ${LANE_XORG_DIR})
 set_tests_properties(${WIDGET_LANE}.xorg.auth PROPERTIES FIXTURES_REQUIRED ${LANE_XORG_FIXTURE})
 add_test(NAME ${WIDGET_LANE}.lane.stop
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/stop_cases.sh ${LANE_XDISPLAY} ${CMAKE_BINARY_DIR}/wine-lane-x11)
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/stop_cases.sh ${LANE_XDISPLAY} ${CMAKE_COMMAND}
+          ${CMAKE_SOURCE_DIR}/cmake/WineRun.cmake ${CMAKE_SOURCE_DIR})
 
 # A test program run under the lane's X11 prefix on the lane's X server, one at
 # a time since they share the screen and the pointer; the wrapper puts both back

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Stopping what an earlier run left, safely: a stale X server pid file must
-# not get the process that now has that pid killed, and the lane's X11
-# wrapper stops its Wine server even when the X server's display file is gone.
-#   stop_cases.sh XDISPLAY_SH WINE_LANE_X11
+# not get the process that now has that pid killed, and a lane's X11 wrapper
+# stops its Wine server even when the X server's display file is gone (one
+# made here for a prefix of its own, not to stop the lane's).
+#   stop_cases.sh XDISPLAY_SH CMAKE WINERUN_CMAKE SOURCE_DIR
 set -u
-xdisplay=$1 lane_x11=$2
+xdisplay=$1 cmake=$2 generator=$3 src=$4
 work=$(mktemp -d) || exit 1
 sleep 300 &
 other=$!
@@ -17,7 +18,9 @@ sh "$xdisplay" stop "$work" || { echo "FAIL: xdisplay.sh stop failed on a stale 
 kill -0 $other 2>/dev/null || { echo "FAIL: xdisplay.sh stop killed process $other, which is no X server of its"; fail=1; }
 [ ! -e "$work/xorg.pid" ] && [ ! -e "$work/display" ] || { echo "FAIL: the stale pid and display files are still there"; fail=1; }
 
-out=$("$lane_x11" stop 2>&1) || { echo "FAIL: wine-lane-x11 stop without a display file: $out"; fail=1; }
+"$cmake" -DOUTPUT="$work/wine-lane-x11" -DLANE=x64 -DPREFIX="$work/prefix" -DGRAPHICS=x11 \
+  -DDISPLAY_FILE="$work/xorg/display" -DSOURCE_DIR="$src" -P "$generator" || exit 1
+out=$("$work/wine-lane-x11" stop 2>&1) || { echo "FAIL: wine-lane-x11 stop without a display file: $out"; fail=1; }
 
 [ $fail -ne 0 ] || echo "ok: stale files stopped nothing else"
 exit $fail
