@@ -105,9 +105,11 @@ case "$cmd" in
     if [ "$graphics" = x11 ]; then "$server" -k 2>/dev/null || true; "$server" -w 2>/dev/null || true; fi
     # Detached from our output, which the test runner waits on: the server
     # and Wine's own service processes outlive this command. They all end
-    # when no program has used the prefix for a minute, so that neither an
-    # interrupted run nor a single test leaves them behind.
-    "$server" -p60 </dev/null >/dev/null 2>&1 || true  # one may be running already
+    # when no program has used the prefix for ten minutes, so that an
+    # interrupted run leaves nothing for good; less would end them while a
+    # test works without Wine (a prefix copy takes minutes under load), and
+    # each program would then start its own desktop, too slowly under qemu.
+    "$server" -p600 </dev/null >/dev/null 2>&1 || true  # one may be running already
     in_lane "$loader" wineboot </dev/null >/dev/null 2>&1
     ;;
   prepare)
