@@ -77,16 +77,20 @@ ensure_prefix() {
   (
     flock 9
     if [ "$(cat "$WINEPREFIX/.lane-ready" 2>/dev/null)" != "$ready_mark" ]; then
+      # Each step's output in a log, shown when the step fails.
       log=$WINEPREFIX.setup.log
-      in_lane "$loader" wineboot -i >"$log" 2>&1 ||
-        { echo "wine-lane: setting up $WINEPREFIX failed (log: $log):" >&2; tail -n 5 "$log" >&2; exit 1; }
+      : > "$log"
+      step() {
+        in_lane "$loader" "$@" >>"$log" 2>&1 ||
+          { echo "wine-lane: setting up $WINEPREFIX failed at '$*' (log: $log):" >&2; tail -n 5 "$log" >&2; exit 1; }
+      }
+      step wineboot -i
       # Without a display, windows need the null graphics driver.
-      in_lane "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
+      step reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f
       # A debugger that cannot start: a crashing test then ends at once with
       # the exception's code. Wine's own would hold it until the test's timeout,
       # or end it with code 0 when told not to show its dialog.
-      in_lane "$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-        /v Debugger /d none /f >/dev/null 2>&1
+      step reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d none /f
       "$server" -w
       echo "$ready_mark" > "$WINEPREFIX/.lane-ready"
     fi
