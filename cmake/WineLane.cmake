@@ -17,6 +17,7 @@ if(WIDGET_LANE STREQUAL "i686")
   add_test(NAME i686.lane.wine-run
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/wine_run_cases.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/WineRun.cmake)
 else()
+  add_test(NAME x64.lane.locale COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/locale_cases.sh ${CMAKE_SOURCE_DIR}/cmake/wine-lane.sh)
   add_test(NAME x64.lane.fuzz-args COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/fuzz_args_cases.sh ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh)
 endif()
 
