@@ -39,8 +39,18 @@ case "$WIDGET_LANE" in
     # registered in a private namespace, which leaves the machine's own
     # setting untouched, or through the machine's own entry. Chosen once per
     # command, before any output is sent away; i386-path.sh says why when
-    # nothing works.
-    choose_path() { i386_path=$("$here/i386-path.sh" "$(dirname "$WINEPREFIX")/i386-probe") || exit 1; }
+    # nothing works. The probe is the build's, beside the lane's prefixes;
+    # a prefix elsewhere (the demo's) gets one written for the occasion.
+    choose_path() {
+      probe=$(dirname "$WINEPREFIX")/i386-probe own=
+      if [ ! -x "$probe" ]; then
+        own=$(mktemp) && sh "$here/i386-probe.sh" "$own" && probe=$own || exit 1
+      fi
+      status=0
+      i386_path=$("$here/i386-path.sh" "$probe") || status=$?
+      [ -z "$own" ] || rm -f "$own"
+      [ $status -eq 0 ] || exit 1
+    }
     in_lane() {
       if [ "$i386_path" = namespace ]; then
         unshare --user --map-root-user --mount "$here/i386-binfmt.sh" "$@"
