@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tries the README's two commands on a fresh, minimal Debian system as a new
 # user would, and prints CTest's summary:
-#   scripts/debian-check.sh RELEASE [DIR]        (RELEASE: bookworm, trixie...)
+#   scripts/debian-check.sh [--reuse] RELEASE [DIR]   (RELEASE: bookworm, trixie...)
 # Makes a root of RELEASE with mmdebstrap (kept as DIR/RELEASE.tar for the next
 # run), unpacks it afresh into DIR/root, clones this checkout's committed HEAD
 # into the home of a new user (uid 1000) there, and inside it under bwrap:
@@ -12,9 +12,13 @@
 #      lists any process still running.
 # bwrap, not chroot: the i686 lane makes a user namespace, which a chroot
 # forbids. Needs root on this machine (mmdebstrap, the user's files); DIR
-# defaults to $TMPDIR/debian-check-RELEASE. Logs: DIR/*.log.
+# defaults to $TMPDIR/debian-check-RELEASE. Logs: DIR/*.log. --reuse keeps
+# the system an earlier run installed (DIR/root) and only clones the checkout
+# afresh, skipping steps 1 and 2: for trying a change again.
 set -euo pipefail
-release=${1:?usage: scripts/debian-check.sh RELEASE [DIR]}
+reuse=0
+[ "${1:-}" != --reuse ] || { reuse=1; shift; }
+release=${1:?usage: scripts/debian-check.sh [--reuse] RELEASE [DIR]}
 case "$release" in *[!a-z]*) echo "debian-check: not a release name: $release" >&2; exit 2 ;; esac
 src=$(cd "$(dirname "$0")/.." && pwd)
 dir=${2:-${TMPDIR:-/tmp}/debian-check-$release}
@@ -36,17 +40,22 @@ trap 'exit 130' INT TERM
 log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 started=$(date +%s)
 
-if [ ! -s "$dir/$release.tar" ]; then
+if [ $reuse -eq 1 ]; then
+  [ -x "$root/usr/bin/wine" ] || { echo "debian-check: no installed system in $root to reuse" >&2; exit 2; }
+  rm -rf "$root/home/user/widget"
+elif [ ! -s "$dir/$release.tar" ]; then
   log "making a minimal $release system (log: $dir/mmdebstrap.log)"
   mmdebstrap --variant=apt --format=tar --include=ca-certificates,git "$release" "$dir/$release.tar.new" \
     > "$dir/mmdebstrap.log" 2>&1 || { tail -20 "$dir/mmdebstrap.log" >&2; exit 1; }
   mv "$dir/$release.tar.new" "$dir/$release.tar"
 fi
-rm -rf "$root"
-mkdir "$root"
-tar -C "$root" -xf "$dir/$release.tar"
-echo "user:x:$user:$user:New user:/home/user:/bin/bash" >> "$root/etc/passwd"
-echo "user:x:$user:" >> "$root/etc/group"
+if [ $reuse -eq 0 ]; then
+  rm -rf "$root"
+  mkdir "$root"
+  tar -C "$root" -xf "$dir/$release.tar"
+  echo "user:x:$user:$user:New user:/home/user:/bin/bash" >> "$root/etc/passwd"
+  echo "user:x:$user:" >> "$root/etc/group"
+fi
 git clone -q --no-local "$src" "$root/home/user/widget"
 chown -R "$user:$user" "$root/home/user"
 made=$(date +%s)
@@ -74,22 +83,25 @@ inside() {
   return $status
 }
 
-log "1. setup.sh as the user, before anything is installed (log: $dir/1-setup.log)"
-status=0
-inside user "$dir/1-setup.log" bash scripts/setup.sh || status=$?
-root_cmd=$(sed -n 's/^run as root: *//p' "$dir/1-setup.log" | head -1)
-if [ $status -eq 0 ] || [ -z "$root_cmd" ]; then
-  echo "debian-check: setup.sh did not stop to name a command to run as root (exit $status):" >&2
-  tail -20 "$dir/1-setup.log" >&2
-  exit 1
-fi
-sed -n '1,40p' "$dir/1-setup.log"
+if [ $reuse -eq 0 ]; then
+  log "1. setup.sh as the user, before anything is installed (log: $dir/1-setup.log)"
+  status=0
+  inside user "$dir/1-setup.log" bash scripts/setup.sh || status=$?
+  root_cmd=$(sed -n 's/^run as root: *//p' "$dir/1-setup.log" | head -1)
+  if [ $status -eq 0 ] || [ -z "$root_cmd" ]; then
+    echo "debian-check: setup.sh did not stop to name a command to run as root (exit $status):" >&2
+    tail -20 "$dir/1-setup.log" >&2
+    exit 1
+  fi
+  sed -n '1,40p' "$dir/1-setup.log"
 
-log "2. as root: $root_cmd (log: $dir/2-root.log)"
-t=$(date +%s)
-inside root "$dir/2-root.log" bash -c "$root_cmd" || { tail -30 "$dir/2-root.log" >&2; exit 1; }
-grep -v '^\(Get\|Selecting\|Preparing\|Unpacking\|Setting up\|Processing\|(Reading\)' "$dir/2-root.log" | tail -15
-log "installed in $(($(date +%s) - t)) s"
+  log "2. as root: $root_cmd (log: $dir/2-root.log)"
+  t=$(date +%s)
+  inside root "$dir/2-root.log" bash -c "$root_cmd" || { tail -30 "$dir/2-root.log" >&2; exit 1; }
+  grep -v '^\(Get\|Selecting\|Preparing\|Unpacking\|Setting up\|Processing\|(Reading\)' "$dir/2-root.log" | tail -15
+  log "installed in $(($(date +%s) - t)) s"
+
+fi
 
 log "3. setup.sh and test.sh as the user (logs: $dir/3-setup.log, $dir/4-test.log)"
 t=$(date +%s)
