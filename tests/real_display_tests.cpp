@@ -155,6 +155,10 @@ public:
         xtrarun::StageWindows::Pump();
         REQUIRE(GetForegroundWindow() == windows_.Main());
         REQUIRE(IsWindowVisible(windows_.Stage()));
+        // The X input focus too, as a window manager gives it: without one the
+        // focus follows the pointer, and a move off the window would take it.
+        XSide("xdotool search --name '^xtrarun$' windowfocus");
+        xtrarun::StageWindows::Pump();
     }
     const xtrarun::StageWindows& Windows() const { return windows_; }
 
