@@ -2,7 +2,8 @@
 # A headless X server of our own (Xorg with the dummy video driver, configured
 # by xorg-dummy.conf beside this script), kept in one state folder:
 #   xdisplay.sh start DIR          start it on a free display number; DIR/display
-#                                  names it (":21") once it answers, DIR/Xorg.log is its log
+#                                  names it (":21") once it answers, DIR/Xorg.log is its log,
+#                                  DIR/xauthority holds the cookie a client needs (XAUTHORITY)
 #   xdisplay.sh stop DIR           stop the server started in DIR
 #   xdisplay.sh size DIR           print that screen's size ("1024x768")
 #   xdisplay.sh run DIR CMD...     run CMD on that display, then put the screen size
@@ -14,6 +15,8 @@ cmd=${1:-}
 dir=${2:-}
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: xdisplay.sh start|stop|size DIR | run DIR CMD..." >&2; exit 2; }
 shift 2
+[ "$cmd" != start ] || mkdir -p "$dir/conf.d"
+[ ! -d "$dir" ] || dir=$(cd "$dir" && pwd)
 
 screen_size() { xrandr --current 2>/dev/null | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
 pointer() { xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'; }
@@ -21,32 +24,51 @@ pointer() { xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9-]*\) y:\(
 # The display of the server started in DIR, for the commands that follow.
 use_display() {
   DISPLAY=$(cat "$dir/display" 2>/dev/null) || { echo "no X server started in $dir" >&2; exit 2; }
-  export DISPLAY
+  XAUTHORITY=$dir/xauthority
+  export DISPLAY XAUTHORITY
+}
+
+# Whether PID is the server started in DIR: a stale pid file may name a
+# process that has since taken the number, so its command line must show
+# this folder's log.
+ours() {
+  tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | grep -qxF "$dir/Xorg.log"
+}
+
+stop_pid() {
+  if ours "$1" && kill "$1" 2>/dev/null; then
+    n=0
+    while kill -0 "$1" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  fi
 }
 
 stop_server() {
-  [ -f "$dir/xorg.pid" ] || return 0
-  pid=$(cat "$dir/xorg.pid")
-  if kill "$pid" 2>/dev/null; then
-    n=0
-    while kill -0 "$pid" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-  fi
+  [ ! -f "$dir/xorg.pid" ] || stop_pid "$(cat "$dir/xorg.pid")"
   rm -f "$dir/xorg.pid" "$dir/display"
 }
 
 case "$cmd" in
   start)
     command -v Xorg >/dev/null || { echo "Xorg is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
-    mkdir -p "$dir/conf.d"
+    command -v xauth >/dev/null || { echo "xauth is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
     stop_server  # one left over from an interrupted run
+    # Only clients that hold this cookie may use the server: the tests and the
+    # demo change its mode and move its pointer.
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    rm -f "$dir/xauthority"
+    (umask 077 && : > "$dir/xauthority")
+    # A server being started when this script is interrupted goes with it.
+    pid=
+    trap '[ -z "$pid" ] || stop_pid "$pid"; exit 130' INT TERM HUP
     # From :20 up, past any display in use; Xorg itself refuses a number another
     # server holds, and writes the number to fd 3 only once it accepts clients.
     number=20
     while [ $number -lt 100 ]; do
       if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
         : > "$dir/display.new"
+        xauth -q -f "$dir/xauthority" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie"
         Xorg ":$number" -config "$here/xorg-dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log" \
-          -noreset -nolisten tcp -displayfd 3 3>"$dir/display.new" </dev/null >/dev/null 2>&1 &
+          -auth "$dir/xauthority" -noreset -nolisten tcp -displayfd 3 3>"$dir/display.new" </dev/null >/dev/null 2>&1 &
         pid=$!
         n=0
         while kill -0 $pid 2>/dev/null && [ ! -s "$dir/display.new" ] && [ $n -lt 300 ]; do
@@ -60,7 +82,8 @@ case "$cmd" in
           echo "X server on $(cat "$dir/display") (log: $dir/Xorg.log)"
           exit 0
         fi
-        kill $pid 2>/dev/null || true
+        stop_pid $pid
+        pid=
       fi
       number=$((number + 1))
     done

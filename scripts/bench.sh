@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 LANES=x64 bash scripts/build.sh >/dev/null
 lane=build/x64/wine-lane
-"$lane" start
+# Set before the server starts, so that an interruption stops it too.
 trap '"$lane" stop' EXIT
-WIDGET_MODULE="$PWD/build/x64/bin/WIDGET.x32" "$lane" run build/x64/tools/widget_bench.exe
+trap 'exit 130' INT TERM
+"$lane" start
+WIDGET_MODULE="$PWD/build/x64/bin/WIDGET.x32" "$lane" run build/x64/tools/widget_bench.exe &
+wait $!

@@ -1,33 +1,66 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the demo need.
-# Safe to run again: it first works out what is missing, needs root only when
-# something is, and prints one line for each change it makes to the system's
-# package setup.
+# Safe to run again: it first works out what is missing and, when something
+# is, prints the whole plan (architecture, source, packages, locale) before it
+# asks for root. Each change to the system's package setup gets a line.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+cmake_dir=$(cd "$(dirname "$0")/../cmake" && pwd)
 
 pkgs=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
       binutils-mingw-w64-x86-64 wine wine64 wine32:i386 locales doctest-dev)
-# The real-display tests: a headless X server, xrandr and xdotool to look at
+# The real-display tests: a headless X server (xauth writes its cookie), xrandr and xdotool to look at
 # it, and the X client libraries Wine's X11 driver loads at run time, for both
 # lanes (without them 32-bit Wine cannot change the mode).
-pkgs+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool)
+pkgs+=(xserver-xorg-core xserver-xorg-video-dummy xauth x11-xserver-utils xdotool)
 for lib in libxrandr2 libxi6 libxfixes3 libxcursor1 libxinerama1 libxrender1 libxcomposite1 libxxf86vm1; do
   pkgs+=("$lib:amd64" "$lib:i386")
 done
 # Fault tests: a FUSE file system that fails reads like a scratched disc.
 # Shipped-file checks read the PE structure; coverage reports for the reader.
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-# 32-bit Wine runs under qemu-user; 9 or later runs it, Debian 12 itself has 7.
-qemu_version_ok() { grep -qE '^1:(9|[1-9][0-9])'; }  # a package version on standard input
-qemu_new_enough() { dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null | qemu_version_ok; }
-has_i386() { dpkg --print-foreign-architectures | grep -qx i386; }
-has_locale() { locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; }
+
+# 32-bit Wine runs under qemu-user 9 or later where the machine cannot run
+# i386 code itself (cmake/i386-path.sh tells). Only qemu-user: its recommended qemu-user-binfmt (pulled in
+# by qemu-user-static too) would register every qemu target machine-wide at
+# boot; the i686 lane registers qemu-i386 in a namespace of its own instead.
+qemu=qemu-user
+qemu_version_ok() { [[ "$1" =~ ^1:(9|[1-9][0-9])[.] ]]; }
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
+installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }
+candidate() { local pkg=$1; shift; apt-cache "$@" policy "$pkg" 2>/dev/null | awk '/Candidate:/ {print $2; exit}'; }
+has_i386() { [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " == *" i386 "* ]]; }
+# Wine takes code page 932 from the ja_JP.UTF-8 locale; listed in
+# /etc/locale.gen, so that an upgrade of the locales package builds it again.
+locale_line='ja_JP.UTF-8 UTF-8'
+has_locale() {
+  local all
+  all=$(locale -a 2>/dev/null) || return 1
+  grep -qix 'ja_JP.utf8' <<<"$all" && grep -qx "$locale_line" /etc/locale.gen 2>/dev/null
+}
+
+# shellcheck disable=SC1091
+. /etc/os-release
+codename=${VERSION_CODENAME:-}
+[ -n "$codename" ] || { echo "install-deps: /etc/os-release names no release (VERSION_CODENAME)" >&2; exit 1; }
 
 missing=()
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
-need_qemu=0; qemu_new_enough || need_qemu=1
+# A machine that runs i386 programs itself, or through its own binfmt_misc
+# entry, needs no qemu-user of ours.
+i386_path() {
+  local probe path
+  probe=$(mktemp) || return 0
+  sh "$cmake_dir/i386-probe.sh" "$probe" && path=$(sh "$cmake_dir/i386-path.sh" "$probe" 2>/dev/null) || path=
+  rm -f "$probe"
+  echo "$path"
+}
+need_qemu=0
+case "$(i386_path)" in
+  native|machine) ;;
+  *) qemu_version_ok "$(installed_version $qemu)" || need_qemu=1 ;;
+esac
 need_i386=0; has_i386 || need_i386=1
 need_locale=0; has_locale || need_locale=1
 
@@ -35,53 +68,80 @@ if [ ${#missing[@]} -eq 0 ] && [ $need_qemu -eq 0 ] && [ $need_i386 -eq 0 ] && [
   echo "dependencies installed"
   exit 0
 fi
+
+# Where qemu-user 9 comes from: the release itself, or its backports (Debian 12
+# has 7.2). Known for sure only once the package lists are current.
+backports=$codename-backports
+qemu_source() {
+  if qemu_version_ok "$(candidate $qemu)"; then echo "$codename"; else echo "$backports"; fi
+}
+
+echo "The build and the tests need these changes to this $PRETTY_NAME system:"
+[ $need_i386 -eq 0 ] || echo "  architecture: add i386 to dpkg (for 32-bit Wine)"
+if [ $need_qemu -eq 1 ]; then
+  if [ -z "$(candidate $qemu)" ]; then known="no package lists yet"; else known="as the lists stand: $(qemu_source)"; fi
+  echo "  source: Debian's $backports for $qemu 9 or later, unless $codename itself has it" \
+       "(decided after apt-get update; $known)"
+fi
+if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ]; then
+  echo "  packages: ${missing[*]}$([ $need_qemu -eq 0 ] || echo " $qemu (9 or later)")"
+fi
+[ $need_locale -eq 0 ] || echo "  locale: $locale_line in /etc/locale.gen, built by locale-gen (Wine's code page 932)"
+
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing: ${missing[*]}$([ $need_qemu -eq 1 ] && echo ' qemu-user-static (9 or later)')$([ $need_locale -eq 1 ] && echo ' ja_JP.UTF-8 locale')" >&2
-  if command -v sudo >/dev/null 2>&1; then exec sudo bash "$0" "$@"; fi
-  echo "installing them needs root: run this script as root" >&2
+  echo "That needs root. The command to run as root:"
+  printf 'run as root: bash %q\n' "$self"
+  if command -v sudo >/dev/null 2>&1; then
+    echo "(asking sudo for it now)"
+    exec sudo bash "$self"
+  fi
   exit 1
 fi
+
+fail() { echo "install-deps: $*" >&2; exit 1; }
 
 if [ $need_i386 -eq 1 ]; then
   dpkg --add-architecture i386
   echo "added the i386 architecture to dpkg (for 32-bit Wine)"
 fi
 
-# qemu-user 9 or later comes from bookworm-backports; its source reuses the
-# URI of the existing Debian source, and is written only when needed.
+if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ]; then
+  apt-get update -q || fail "apt-get update failed"
+fi
+
 suite=""
-if [ $need_qemu -eq 1 ]; then
-  candidate=$(apt-cache policy qemu-user-static 2>/dev/null | awk '/Candidate:/ {print $2}')
-  if ! printf '%s\n' "$candidate" | qemu_version_ok; then
-    bp=/etc/apt/sources.list.d/backports.sources
-    if [ ! -f "$bp" ]; then
-      uri=""
-      for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        u=$(awk '/^URIs:/ {for (i = 2; i <= NF; i++) if ($i ~ /\/debian\/?$/) {print $i; exit}}' "$f")
-        if [ -n "$u" ]; then uri=$u; break; fi
-      done
-      if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-        uri=$(awk '$1 == "deb" && $2 ~ /\/debian\/?$/ {print $2; exit}' /etc/apt/sources.list)
-      fi
-      [ -n "$uri" ] || { echo "no Debian source found to reuse for backports" >&2; exit 1; }
-      printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: %s\n' \
-        "$uri" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
-      echo "added the bookworm-backports source $bp (for qemu-user 9 or later)"
+if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
+  suite=$backports
+  # Already a source of it: nothing to write.
+  if [ -z "$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian Backports' "Codename: $backports")" ]; then
+    # The archive's URI from a source that carries this very release, as its
+    # signed Release file says (a vendor's archive laid out alike does not).
+    uris=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' "Codename: $codename")
+    uri=${uris%%$'\n'*}
+    [ -n "$uri" ] || fail "no source of the Debian archive carries $codename: add one to /etc/apt/sources.list.d and run this again"
+    bp=/etc/apt/sources.list.d/$backports.sources
+    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+      "$uri" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
+    echo "added the $backports source $bp (for $qemu 9 or later)"
+    if ! apt-get update -q || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
+      rm -f "$bp"
+      apt-get update -q || true
+      fail "$backports from $uri gave no $qemu 9 or later: removed $bp again"
     fi
-    suite=bookworm-backports
   fi
 fi
 
-if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ]; then
-  apt-get update -q
-  [ ${#missing[@]} -eq 0 ] || apt-get install -y -q --no-install-recommends "${missing[@]}"
-  [ $need_qemu -eq 0 ] || apt-get install -y -q --no-install-recommends ${suite:+-t "$suite"} qemu-user-static
-fi
+[ ${#missing[@]} -eq 0 ] || apt-get install -y -q --no-install-recommends "${missing[@]}"
+[ $need_qemu -eq 0 ] || apt-get install -y -q --no-install-recommends ${suite:+-t "$suite"} $qemu
 
-# Japanese locale: Wine takes code page 932 from it.
 if [ $need_locale -eq 1 ]; then
-  localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 || true
-  echo "generated the ja_JP.UTF-8 locale (Wine's code page 932)"
+  if grep -qx "# *$locale_line" /etc/locale.gen 2>/dev/null; then
+    sed -i "s/^# *$locale_line\$/$locale_line/" /etc/locale.gen
+  elif ! grep -qx "$locale_line" /etc/locale.gen 2>/dev/null; then
+    echo "$locale_line" >> /etc/locale.gen
+  fi
+  locale-gen || fail "locale-gen failed"
+  has_locale || fail "locale-gen did not build ja_JP.UTF-8"
+  echo "added $locale_line to /etc/locale.gen and built it (Wine's code page 932)"
 fi
 echo "dependencies installed"

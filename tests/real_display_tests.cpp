@@ -142,6 +142,30 @@ private:
     DEVMODEA mode_{};
 };
 
+// The host's main window and stage, shown and in front, as they are while the
+// title's scripts run. Wine confines the X pointer to a clip rectangle only
+// for a process with a window in front (Wine 10 does not otherwise grab it).
+class HostInFront {
+public:
+    HostInFront() {
+        REQUIRE(windows_.Main() != nullptr);
+        REQUIRE(windows_.Stage() != nullptr);
+        ShowWindow(windows_.Main(), SW_SHOWNORMAL);
+        SetForegroundWindow(windows_.Main());
+        xtrarun::StageWindows::Pump();
+        REQUIRE(GetForegroundWindow() == windows_.Main());
+        REQUIRE(IsWindowVisible(windows_.Stage()));
+        // The X input focus too, as a window manager gives it: without one the
+        // focus follows the pointer, and a move off the window would take it.
+        XSide("xdotool search --name '^xtrarun$' windowfocus");
+        xtrarun::StageWindows::Pump();
+    }
+    const xtrarun::StageWindows& Windows() const { return windows_; }
+
+private:
+    xtrarun::StageWindows windows_;
+};
+
 // The server runs at depth 24, which Windows programs see as 32 bits per pixel.
 constexpr int kScreenBpp = 32;
 
@@ -236,6 +260,7 @@ TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back 
 
 TEST_CASE("SetCursorPos moves the X pointer to the position asked") {
     DisplayAsFound found;
+    HostInFront host;
     const POINT points[] = {{10, 20}, {300, 50}, {0, 0}, {found.Screen().width - 1, found.Screen().height - 1}};
     Session s;
     for (const POINT& p : points) {
@@ -250,6 +275,7 @@ TEST_CASE("SetCursorPos moves the X pointer to the position asked") {
 
 TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zero release it") {
     DisplayAsFound found;
+    HostInFront host;
     const RECT clip{100, 100, 300, 200};  // right and bottom are outside it
     struct Move {
         bool fromX;  // moved by xdotool rather than by SetCursorPos
@@ -294,11 +320,8 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
 
 TEST_CASE("the stage of real X windows: found, and a timer on it delivered, waited for and stopped") {
     DisplayAsFound found;
-    xtrarun::StageWindows windows;
-    REQUIRE(windows.Main() != nullptr);
-    REQUIRE(windows.Stage() != nullptr);
-    ShowWindow(windows.Main(), SW_SHOWNORMAL);
-    xtrarun::StageWindows::Pump();
+    HostInFront host;
+    const xtrarun::StageWindows& windows = host.Windows();
     // The host's main window is a window of the X server.
     CHECK(XSide("xdotool search --name '^xtrarun$' | wc -l") != "0");
 

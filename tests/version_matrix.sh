@@ -39,7 +39,7 @@ clean() {
   rm -rf "${windows:?}/$title_start_menu" "$windows/tollek"
 }
 clean
-work=$(mktemp -d /tmp/widget-version.XXXXXX)
+work=$(mktemp -d -t widget-version.XXXXXX)
 trap 'clean; rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAILED ($version): $*" >&2; status=1; }

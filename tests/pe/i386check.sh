@@ -7,8 +7,10 @@
 set -u
 objdump=$1 file=$2
 
-"$objdump" -d --no-show-raw-insn "$file" > "${TMPDIR:-/tmp}/i386check.$$" 2>&1 \
-  || { echo "FAIL: cannot disassemble $file"; rm -f "${TMPDIR:-/tmp}/i386check.$$"; exit 1; }
+listing=$(mktemp) || exit 1
+trap 'rm -f "$listing"' EXIT
+"$objdump" -d --no-show-raw-insn "$file" > "$listing" 2>&1 \
+  || { echo "FAIL: cannot disassemble $file"; exit 1; }
 
 # 486: bswap, cmpxchg, xadd, invd, wbinvd, invlpg. Pentium: cmpxchg8b, cpuid,
 # rdtsc, rdmsr, wrmsr, rsm. P6 and later: cmov, fcmov, f(u)comi, rdpmc, ud2,
@@ -34,8 +36,7 @@ awk -v file="$file" '
     }
   }
   END { exit found }
-' "${TMPDIR:-/tmp}/i386check.$$"
+' "$listing"
 status=$?
-rm -f "${TMPDIR:-/tmp}/i386check.$$"
 [ $status -eq 0 ] && echo "ok: $file holds 80386 instructions only"
 exit $status

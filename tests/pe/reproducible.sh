@@ -5,7 +5,7 @@
 #   reproducible.sh SOURCE_DIR DIST
 set -u
 src=$1 dist=$2
-work=$(mktemp -d /tmp/widget-rebuild.XXXXXX)
+work=$(mktemp -d -t widget-rebuild.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/src"
