@@ -38,7 +38,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-LANES=i686 bash scripts/build.sh >/dev/null
+TARGETS=demo_files LANES=i686 bash scripts/build.sh >/dev/null
 dist=$root/dist
 tools=$root/build/i686/tools
 

@@ -21,5 +21,5 @@ if ! bash scripts/install-deps.sh; then
 fi
 # The shipped files and their checksums, xtrarun, and the media player the demo
 # puts in Windows' folder.
-TARGETS="widget pakstow pakclear sha256sums xtrarun player_version" LANES=i686 bash scripts/build.sh
+TARGETS=demo_files LANES=i686 bash scripts/build.sh
 bash scripts/demo.sh
