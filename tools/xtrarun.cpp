@@ -580,8 +580,10 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
             code = caller.Call(words, interactive ? "-- " : call + " -- ");
         }
         if (code > worst) worst = code;
-        print.Flush();
+        // The host's loop first: what the call left to the window in front
+        // (Wine's pointer grab for a clip) is done once its answer shows.
         StageWindows::Pump();
+        print.Flush();
     }
     return worst;
 }
