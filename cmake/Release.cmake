@@ -19,12 +19,13 @@ foreach(file IN LISTS release_files)
   get_filename_component(files_dir ${file} DIRECTORY)
   list(APPEND release_names ${name})
   list(APPEND release_lists ${pe_checks}/${name}.imports)
-  set(exports "")
   if(name STREQUAL "WIDGET.x32")
     set(exports DllGetClassForm DllGetClassInfo DllGetInterface DllGetClassObject DllCanUnloadNow)
+  else()
+    set(exports --version ${PROJECT_VERSION})
   endif()
-  # Processor, Windows 4.0, imports, 80386 code, exports.
-  list(APPEND release_checks COMMAND sh ${pe_checks}/pecheck.sh ${CMAKE_OBJDUMP} ${file}
+  # Processor, Windows 4.0, imports, 80386 code, exports, the programs' version.
+  list(APPEND release_checks COMMAND /usr/bin/python3 ${pe_checks}/pecheck.py ${CMAKE_OBJDUMP} ${file}
        ${pe_checks}/${name}.imports ${exports})
 endforeach()
 
@@ -33,7 +34,7 @@ add_custom_command(OUTPUT ${release_zip}
   COMMAND ${CMAKE_COMMAND} -DDIR=${files_dir} "-DFILES=${release_names}" -P ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
   COMMAND python3 ${release_sources}/package.py --version ${PROJECT_VERSION} --date ${RELEASE_DATE}
           --readme ${release_sources}/README.ja.txt --out ${release_zip} ${release_files} ${files_dir}/SHA256SUMS
-  DEPENDS widget pakstow pakclear ${release_files} ${release_lists} ${pe_checks}/pecheck.sh
+  DEPENDS widget pakstow pakclear ${release_files} ${release_lists} ${pe_checks}/pecheck.py
           ${release_sources}/package.py ${release_sources}/README.ja.txt ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
   COMMENT "Release package ${release_zip}" VERBATIM)
 # CMake keeps the name "package" for CPack while a build tree holds its
