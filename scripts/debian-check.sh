@@ -65,7 +65,8 @@ log "system ready in $((made - started)) s: $(. "$root/etc/os-release" && echo "
 # environment. Its own pid namespace, so that nothing it leaves outlives it.
 inside() {
   local as=$1 logfile=$2; shift 2
-  local args=(--bind "$root" / --dev /dev --proc /proc --perms 1777 --tmpfs /tmp
+  # FUSE as on the user's machine: the fault tests mount a disc with it.
+  local args=(--bind "$root" / --dev /dev --dev-bind-try /dev/fuse /dev/fuse --proc /proc --perms 1777 --tmpfs /tmp
               --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent
               --clearenv --setenv PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin
               --setenv LANG C.UTF-8)

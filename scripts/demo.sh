@@ -224,6 +224,11 @@ check "the stage found" yes "$([ -n "${answer//\"/}" ] && echo yes || echo no)"
 if [ -n "$xdir" ]; then
   check "the host's window shown on the X server" yes \
     "$(xdotool search --onlyvisible --name '^xtrarun$' >/dev/null 2>&1 && echo yes || echo no)"
+  # The X input focus too, as a window manager gives it: Wine 10 holds the
+  # pointer to a clip only while its window has it, and without a window
+  # manager the focus would follow the pointer off the window.
+  check "the host's window given the X input focus" yes \
+    "$(xdotool search --onlyvisible --name '^xtrarun$' windowfocus >/dev/null 2>&1 && echo yes || echo no)"
 fi
 
 step "Display mode"

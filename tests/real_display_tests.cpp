@@ -162,6 +162,15 @@ public:
     }
     const xtrarun::StageWindows& Windows() const { return windows_; }
 
+    // A script call as the host makes it: its message loop runs before the
+    // next line. Wine hands the clip rectangle to the thread of the window in
+    // front as a message, and grabs the X pointer only when that is handled.
+    int32_t Call(Session& s, uint32_t selector, const std::vector<ScriptSession::Arg>& arguments) {
+        const int32_t answer = s.Integer(selector, arguments);
+        xtrarun::StageWindows::Pump();
+        return answer;
+    }
+
 private:
     xtrarun::StageWindows windows_;
 };
@@ -287,7 +296,7 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
         {true, 150, 120, {150, 120}},  {true, 10, 150, {100, 150}},   {true, 700, 20, {299, 100}},
     };
     Session s;
-    CHECK(s.Integer(kClipCursor, {I(clip.left), I(clip.top), I(clip.right), I(clip.bottom)}) == 1);
+    CHECK(host.Call(s, kClipCursor, {I(clip.left), I(clip.top), I(clip.right), I(clip.bottom)}) == 1);
     for (const Move& m : moves) {
         CAPTURE(m.fromX);
         CAPTURE(m.x);
@@ -295,20 +304,20 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
         if (m.fromX) {
             XMovePointer(m.x, m.y);
         } else {
-            CHECK(s.Integer(kSetCursorPos, {I(m.x), I(m.y)}) == 1);
+            CHECK(host.Call(s, kSetCursorPos, {I(m.x), I(m.y)}) == 1);
         }
         const POINT at = XPointer();
         CHECK(at.x == m.expected.x);
         CHECK(at.y == m.expected.y);
     }
 
-    CHECK(s.Integer(kClipCursor, {I(0), I(0), I(0), I(0)}) == 1);
+    CHECK(host.Call(s, kClipCursor, {I(0), I(0), I(0), I(0)}) == 1);
     for (bool fromX : {false, true}) {
         CAPTURE(fromX);
         if (fromX) {
             XMovePointer(700, 20);
         } else {
-            CHECK(s.Integer(kSetCursorPos, {I(10), I(10)}) == 1);
+            CHECK(host.Call(s, kSetCursorPos, {I(10), I(10)}) == 1);
         }
         const POINT at = XPointer();
         CHECK(at.x == (fromX ? 700 : 10));

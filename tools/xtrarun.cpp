@@ -453,7 +453,11 @@ StageWindows::~StageWindows() { DestroyWindow(main_); }
 
 void StageWindows::Pump() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    // Ends in a wait, as the host's loop does: only there does Wine send the
+    // X server what the messages asked of it (a clip's pointer grab released).
+    do {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) == WAIT_OBJECT_0);
 }
 
 bool SplitLine(const std::string& line, std::vector<std::string>* words) {
@@ -580,8 +584,10 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
             code = caller.Call(words, interactive ? "-- " : call + " -- ");
         }
         if (code > worst) worst = code;
-        print.Flush();
+        // The host's loop first: what the call left to the window in front
+        // (Wine's pointer grab for a clip) is done once its answer shows.
         StageWindows::Pump();
+        print.Flush();
     }
     return worst;
 }
