@@ -16,6 +16,7 @@
 # The Windows folder lies on a volume of 4 MiB, its contents linked from the prefix.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fail_report.sh"
 
 case "${1:-}" in
   prepare)

@@ -91,8 +91,10 @@ DWORD Run(const char* programVariable, const std::wstring& currentDirectory) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    REQUIRE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                           currentDirectory.c_str(), &startup, &process));
+    const BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        currentDirectory.c_str(), &startup, &process);
+    const DWORD error = started ? 0 : GetLastError();
+    REQUIRE_MESSAGE(started, "CreateProcessW failed with error " << error);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0xDEAD;
     GetExitCodeProcess(process.hProcess, &code);

@@ -4,6 +4,7 @@
 # this side that the entry the installer was told to delete is gone.
 #   install_tests.sh WINE_LANE PREFIX DISC_FOLDER INSTALL_TESTS_EXE
 set -euo pipefail
+source "$(dirname "$0")/fail_report.sh"
 lane=$1 prefix=$2 disc=$3 driver=$4
 
 source "$(dirname "$0")/title_disc.sh"

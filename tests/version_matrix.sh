@@ -11,6 +11,7 @@
 # PAKCLEAR name the files (Unix paths).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fail_report.sh"
 lane() { WIDGET_LANE=i686 WINEPREFIX=$prefix "$here/../cmake/wine-lane.sh" "$@"; }
 
 cmd=$1
