@@ -35,6 +35,10 @@ function(lane_test name)
   set_tests_properties(${WIDGET_LANE}.${name} PROPERTIES FIXTURES_REQUIRED ${LANE_FIXTURE} TIMEOUT 600)
 endfunction()
 
+if(WIDGET_LANE STREQUAL "x64")
+  lane_test(lane.randomize COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/randomize_case.sh ${CMAKE_BINARY_DIR}/wine-lane)
+endif()
+
 # Tests on a real display: a headless X server of the lane's own (its state and
 # log in xorg/), and a second prefix that uses Wine's X11 driver on it.
 set(LANE_XORG_DIR ${CMAKE_BINARY_DIR}/xorg)

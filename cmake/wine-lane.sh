@@ -63,7 +63,14 @@ case "$WIDGET_LANE" in
     export WINEARCH=win64
     loader=/usr/lib/wine/wine64
     choose_path() { :; }
-    in_lane() { "$@"; }
+    # This loader has no preloader to keep its heap out of the way: Linux 6.9
+    # and later start a 64-bit program's heap anywhere in the gigabyte above
+    # it, and about one start in 8,000 it covers the page where Wine maps the
+    # shared user data ("failed to map the shared user data"), so the program
+    # never starts. Without address randomization, which the programs Wine
+    # starts inherit, the heap stays just above the loader. (32-bit programs
+    # get 32 MiB of randomization, short of that page.)
+    in_lane() { setarch -R "$@"; }
     ;;
   *) echo "unknown lane $WIDGET_LANE" >&2; exit 2 ;;
 esac

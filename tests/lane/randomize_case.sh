@@ -1,0 +1,22 @@
+#!/bin/sh
+# The lane's Windows programs, and every program they start, run without
+# address randomization (see wine-lane.sh): read from the personality of a
+# Unix program that start.exe, started by cmd.exe, starts.
+#   randomize_case.sh WINE_LANE
+set -u
+lane=$1
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+# Into files: Wine's services would hold a pipe open.
+"$lane" run cmd /c start /wait /unix /bin/sh -c "cat /proc/self/personality > $work/personality" \
+  > "$work/out" 2>&1 || { echo "FAIL: the lane could not run cmd: $(cat "$work/out")"; exit 1; }
+personality=$(cat "$work/personality" 2>/dev/null)
+case "$personality" in
+  *[!0-9a-f]* | '') echo "FAIL: no personality read: '$personality'"; exit 1 ;;
+esac
+# ADDR_NO_RANDOMIZE
+if [ $((0x$personality & 0x40000)) -eq 0 ]; then
+  echo "FAIL: a program started in the lane runs with address randomization (personality $personality)"
+  exit 1
+fi
+echo "ok: no address randomization (personality $personality)"
