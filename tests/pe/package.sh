@@ -12,7 +12,7 @@ set -u
 [ $# -eq 2 ] || { echo "usage: package.sh BUILD_DIR ZIP" >&2; exit 2; }
 build=$1 zip=$2
 src=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d /tmp/widget-package.XXXXXX)
+work=$(mktemp -d -t widget-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
