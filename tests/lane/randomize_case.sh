@@ -8,7 +8,7 @@ lane=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 # Into files: Wine's services would hold a pipe open.
-"$lane" run cmd /c start /wait /unix /bin/sh -c "cat /proc/self/personality > $work/personality" \
+"$lane" run cmd /c start /wait /unix /bin/sh -c "cat /proc/self/personality > '$work/personality'" \
   > "$work/out" 2>&1 || { echo "FAIL: the lane could not run cmd: $(cat "$work/out")"; exit 1; }
 personality=$(cat "$work/personality" 2>/dev/null)
 case "$personality" in
