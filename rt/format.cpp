@@ -91,15 +91,17 @@ bool Format(char* buffer, size_t size, const char* format, ...) {
 
 bool CopyText(char* buffer, size_t size, const char* source) {
     if (buffer == nullptr || size == 0) return false;
-    size_t i = 0;
-    for (; source[i] != '\0'; ++i) {
-        if (i + 1 == size) {
-            buffer[i] = '\0';
+    size_t used = 0;
+    for (const char* p = source; *p != '\0';) {
+        const char* next = NextCharacter(p);
+        const size_t length = static_cast<size_t>(next - p);
+        if (used + length >= size) {
+            buffer[used] = '\0';
             return false;
         }
-        buffer[i] = source[i];
+        while (p != next) buffer[used++] = *p++;
     }
-    buffer[i] = '\0';
+    buffer[used] = '\0';
     return true;
 }
 

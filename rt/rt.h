@@ -17,8 +17,20 @@ bool FormatV(char* buffer, size_t size, const char* format, va_list args);
 bool Format(char* buffer, size_t size, const char* format, ...);
 
 // Copies `source` into `buffer` and always terminates within `size`; a text
-// that does not fit is cut at size - 1 bytes and the result is false.
+// that does not fit is cut after its last whole character that does, and the
+// result is false.
 bool CopyText(char* buffer, size_t size, const char* source);
+
+// Characters of the system's ANSI code page: in a double-byte one (code page
+// 932 on the title's machines) a character may be two bytes, and its second
+// byte may be a backslash or a bar. Wherever a byte's value matters, walk characters.
+bool IsFirstByte(char byte);
+// The character after the one at `p`; a first byte alone at the end is a
+// character of its own, and the terminating zero stays where it is.
+const char* NextCharacter(const char* p);
+// False when the text's last byte is a first byte without its second: such a
+// text names something other than what its writer meant.
+bool EndsOnWholeCharacter(const char* text);
 
 // CopyFileA with fail-if-exists, answering 1 when it copied. When it fails, or
 // made a copy shorter than its source, a destination that this copy created is

@@ -390,3 +390,98 @@ TEST_CASE("a 255-character path, the longest a 256-byte buffer holds, is used wh
 
     CHECK(s.values().getStringSizes == std::vector<uint32_t>(6, 256));
 }
+
+// Code page 932 names: a second byte may be a backslash (0x5C) or a bar (0x7C).
+TEST_CASE("the file methods take Japanese names whole") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    const std::string names[] = {
+        "ソフト.txt",  // 83 5C
+        "表",          // ends in 95 5C
+        "機能",        // ends in 94 5C
+        "予十申構貼",  // every second byte 0x5C
+        "ポータブル",  // 83 7C
+        "ｿﾌﾄ.txt",     // half-width katakana, one byte each
+    };
+    for (const std::string& name : names) {
+        CAPTURE(name);
+        Folder dir;
+        const std::string source = dir / ToCodePage(Wide(name));
+        const std::string copy = dir / ToCodePage(Wide(name + "表"));
+        WriteBytes(FromCodePage(dir.path) + L"\\" + Wide(name), "japanese");
+
+        Session s;
+        CHECK(s.Call("CheckFile", {S(source)}) == 1);
+        CHECK(s.Call("CopyFile", {S(source), S(copy)}) == 1);
+        CHECK(Listing(dir.path) == std::vector<std::string>{name, name + "表"});
+        CHECK(s.Call("DeleteFile", {S(source)}) == 1);
+        CHECK(Listing(dir.path) == std::vector<std::string>{name + "表"});
+        CHECK(s.Call("CheckFile", {S(source)}) == 0);
+        CHECK(ReadBytes(copy) == "japanese");
+    }
+}
+
+TEST_CASE("a path that ends in half a character names no file: answer 0, no call, nothing changed") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    Folder dir;
+    // 能 is 94 5C: its first byte alone is what a cut leaves.
+    const std::string kinou = "\x94\x5C";
+    const std::string head = dir.path + "\\";
+    REQUIRE(head.size() < 200);
+    // 254 bytes each: what Windows would make of the 256-byte texts once cut.
+    const std::string full = head + std::string(254 - head.size(), 'a');
+    const std::string other = head + std::string(254 - head.size(), 'c');
+    REQUIRE(full.size() == 254);
+    WriteBytes(FromCodePage(dir / "ab"), "ab");
+    WriteBytes(FromCodePage(dir / "keep.txt"), "keep");
+    WriteBytes(FromCodePage(full), "full");
+    const std::vector<std::string> before = Listing(dir.path);
+
+    struct Row {
+        std::string name;
+        const char* method;
+        std::vector<Arg> arguments;
+    };
+    const Row rows[] = {
+        {"DeleteFile of a short path", "DeleteFile", {S(dir / "ab\x94")}},
+        {"CheckFile of a short path", "CheckFile", {S(dir / "ab\x94")}},
+        {"CopyFile to a short path", "CopyFile", {S(dir / "keep.txt"), S(dir / "new\x94")}},
+        {"CopyFile from a short path", "CopyFile", {S(dir / "ab\x94"), S(dir / "new")}},
+        // 256 bytes: the host's 256-byte buffer keeps 255, cutting 能 in two.
+        {"DeleteFile of a text the host cuts", "DeleteFile", {S(full + kinou)}},
+        {"CheckFile of a text the host cuts", "CheckFile", {S(full + kinou)}},
+        {"CopyFile to a text the host cuts", "CopyFile", {S(dir / "keep.txt"), S(other + kinou)}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        FileFake fake;
+        Session s;
+        CHECK(s.Call(row.method, row.arguments) == 0);
+        CHECK(fake.calls.empty());
+    }
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        Session s;
+        CHECK(s.Call(row.method, row.arguments) == 0);
+        CHECK(Listing(dir.path) == before);
+    }
+    CHECK(ReadBytes(dir / "ab") == "ab");
+    CHECK(ReadBytes(full) == "full");
+}
+
+TEST_CASE("a 255-byte path ending in a two-byte character is used whole") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    Folder dir;
+    const std::string head = dir.path + "\\";
+    REQUIRE(head.size() < 200);
+    const std::string source = head + std::string(253 - head.size(), 's') + "\x94\x5C";  // ...能
+    const std::string target = head + std::string(253 - head.size(), 't') + "\x95\x5C";  // ...表
+    REQUIRE(source.size() == 255);
+    WriteBytes(FromCodePage(source), "long japanese");
+
+    Session s;
+    CHECK(s.Call("CheckFile", {S(source)}) == 1);
+    CHECK(s.Call("CopyFile", {S(source), S(target)}) == 1);
+    CHECK(ReadBytes(target) == "long japanese");
+    CHECK(s.Call("DeleteFile", {S(source)}) == 1);
+    CHECK(Listing(dir.path) == std::vector<std::string>{std::string(253 - head.size(), 't') + "表"});
+}

@@ -21,21 +21,6 @@ const wchar_t kStartMenu[] = L"\xFF7D\xFF80\xFF70\xFF84 \xFF92\xFF86\xFF6D\xFF70
 const wchar_t kPrograms[] = L"\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91";
 const wchar_t kStartup[] = L"\xFF7D\xFF80\xFF70\xFF84\xFF71\xFF6F\xFF8C\xFF9F";
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? n - 1 : 0);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], n, nullptr, nullptr);
-    narrow.resize(n > 0 ? n - 1 : 0);
-    return narrow;
-}
-
 std::wstring WindowsDirectory() {
     wchar_t buffer[MAX_PATH];
     GetWindowsDirectoryW(buffer, MAX_PATH);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 extern const wchar_t kDisc[];
 // The Start Menu, Programs and Startup folders of Japanese Windows.
 extern const wchar_t kStartMenu[];
@@ -18,9 +20,6 @@ extern const wchar_t kStartup[];
 // The installer's six files, in its order; the remover also knows murrel.txt.
 extern const std::vector<std::wstring> kSixFiles;
 extern const wchar_t kMurrel[];
-
-std::wstring Wide(const std::string& text);  // from UTF-8
-std::string Narrow(const std::wstring& text);  // to UTF-8
 
 std::wstring WindowsDirectory();
 std::wstring Below(const std::wstring& base, const std::wstring& relative);

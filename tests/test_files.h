@@ -6,8 +6,14 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+std::wstring Wide(const std::string& text);    // from UTF-8
+std::string Narrow(const std::wstring& text);  // to UTF-8
 
 std::wstring FromCodePage(const std::string& path);
+// The bytes a name has in the system code page; every character must have some.
+std::string ToCodePage(const std::wstring& name);
 
 bool Exists(const std::wstring& path);
 inline bool Exists(const std::string& path) { return Exists(FromCodePage(path)); }
@@ -22,6 +28,10 @@ inline std::string ReadBytes(const std::string& path) { return ReadBytes(FromCod
 // What a failure message can show of a file's bytes: "<missing>", or its
 // size and a hash, since the bytes themselves may hold zeros.
 std::string Summary(const std::string& bytes);
+
+// The names in a folder, sorted, in UTF-8, as the wide functions see them.
+std::vector<std::string> Listing(const std::wstring& folder);
+inline std::vector<std::string> Listing(const std::string& folder) { return Listing(FromCodePage(folder)); }
 
 // Deletes a folder and everything below it, read-only entries included.
 void RemoveTree(const std::wstring& path);

@@ -43,14 +43,49 @@ TEST_CASE("bounded formatting") {
     }
 }
 
-TEST_CASE("bounded copy cuts and terminates") {
-    char buffer[8];
-    std::memset(buffer, 'X', sizeof buffer);
-    CHECK_FALSE(rt::CopyText(buffer, 4, "abcdef"));
-    CHECK(std::string(buffer) == "abc");
-    CHECK(buffer[4] == 'X');
-    CHECK(rt::CopyText(buffer, 4, "abc"));
-    CHECK(std::string(buffer) == "abc");
+TEST_CASE("bounded copy cuts between whole characters and terminates") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    struct Row {
+        const char* name;
+        const char* source;
+        bool fitted;
+        std::string expected;
+    };
+    // 能 is 94 5C, ｿ one byte (BF); a 4-byte buffer holds three bytes of text.
+    const Row rows[] = {
+        {"cut", "abcdef", false, "abc"},
+        {"fits", "abc", true, "abc"},
+        {"a two-byte character across the cut", "ab\x94\x5C", false, "ab"},
+        {"a two-byte character that fits", "a\x94\x5C", true, "a\x94\x5C"},
+        {"a two-byte character just past the room", "a\x94\x5C" "b", false, "a\x94\x5C"},
+        {"half-width katakana", "\xBF\xBF\xBF\xBF", false, "\xBF\xBF\xBF"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        char buffer[8];
+        std::memset(buffer, 'X', sizeof buffer);
+        CHECK(rt::CopyText(buffer, 4, row.source) == row.fitted);
+        CHECK(std::string(buffer) == row.expected);
+        CHECK(buffer[4] == 'X');
+    }
+}
+
+TEST_CASE("whole characters of code page 932") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    struct Row {
+        const char* text;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"", true},           {"abc", true},          {"\x94\x5C", true},      {"\x83\x7C\x83\x5C", true},
+        {"\xBF\xCC\xC4", true}, {"\x94", false},          {"ab\x94", false},        {"\x94\x5C\x94", false},
+        // A byte that can be a first byte can also be a second one: pairs count from the start.
+        {"\x94\x94\x94", false}, {"\x94\x94", true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.text));
+        CHECK(rt::EndsOnWholeCharacter(row.text) == row.whole);
+    }
 }
 
 // The runtime's own memory routines: the deliverables link these instead of a

@@ -1,4 +1,6 @@
-// Copy, delete and probe files. Paths are used as the script gave them.
+// Copy, delete and probe files. Paths are used as the script gave them, but a
+// path that ends in half a character names no file: Windows would drop the
+// stray byte and act on another one.
 #include "handlers.h"
 
 #include "rt.h"
@@ -8,8 +10,12 @@ Status CopyFileMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);
     char source[kTextArgumentSize];
     char destination[kTextArgumentSize];
-    lingo.Text(1, source);
-    lingo.Text(2, destination);
+    const bool sourceWhole = lingo.Text(1, source);
+    const bool destinationWhole = lingo.Text(2, destination);
+    if (!sourceWhole || !destinationWhole) {
+        lingo.Answer(0);
+        return kStatusOk;
+    }
 
     // Never overwrites: an existing destination makes the copy fail, and a
     // refused copy leaves the destination as it was.
@@ -25,7 +31,10 @@ Status CopyFileMethod(InterfaceObject* self, CallInfo* call) {
 Status DeleteFileMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);
     char path[kTextArgumentSize];
-    lingo.Text(1, path);
+    if (!lingo.Text(1, path)) {
+        lingo.Answer(0);
+        return kStatusOk;
+    }
 
     // Lets a read-only file go; fails harmlessly for a missing one.
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
@@ -38,7 +47,10 @@ Status DeleteFileMethod(InterfaceObject* self, CallInfo* call) {
 Status CheckFileMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);
     char path[kTextArgumentSize];
-    lingo.Text(1, path);
+    if (!lingo.Text(1, path)) {
+        lingo.Answer(0);
+        return kStatusOk;
+    }
 
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

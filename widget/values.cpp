@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include "rt.h"
+
 LingoCall::LingoCall(InterfaceObject* self, CallInfo* call)
     : values_(HostValuesOf(self)), call_(call) {}
 
@@ -12,13 +14,14 @@ int32_t LingoCall::Integer(uint32_t k) {
     return integer;
 }
 
-void LingoCall::Text(uint32_t k, char (&buffer)[kTextArgumentSize]) {
+bool LingoCall::Text(uint32_t k, char (&buffer)[kTextArgumentSize]) {
     HostValue copy = call_->arguments[k];
     buffer[0] = '\0';
     values_->ops->AcquireValue(values_, &copy);
     values_->ops->GetString(values_, &copy, buffer, kTextArgumentSize);
     values_->ops->ReleaseValue(values_, &copy);
     buffer[kTextArgumentSize - 1] = '\0';  // whatever the host wrote, it ends here
+    return rt::EndsOnWholeCharacter(buffer);
 }
 
 void LingoCall::Answer(int32_t integer) {

@@ -12,9 +12,11 @@ public:
 
     // Argument k (1 is the first declared one; 0 is "me"). Each read is
     // complete (copy, acquire, convert, release) before it returns. A value
-    // the host cannot convert reads as 0 or as empty text.
+    // the host cannot convert reads as 0 or as empty text. Text answers
+    // whether the text ends on a whole character: one that does not (cut by
+    // the host inside a character, or built so) names something else.
     int32_t Integer(uint32_t k);
-    void Text(uint32_t k, char (&buffer)[kTextArgumentSize]);
+    [[nodiscard]] bool Text(uint32_t k, char (&buffer)[kTextArgumentSize]);
 
     // The one result, written last.
     void Answer(int32_t integer);
