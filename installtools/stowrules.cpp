@@ -1,6 +1,7 @@
 #include "stowrules.h"
 
 #include "filelist.h"
+#include "rt.h"
 
 namespace installtools {
 
@@ -37,12 +38,16 @@ bool NamesNothing(const char* component, const char* end) {
 
 bool NamesStartupEntry(const char* value) {
     if (value[0] == '\0' || value[0] == '\\' || value[0] == '/') return false;
-    // Byte by byte: in code page 932 a backslash byte can also be the second
-    // half of a double-byte character. Splitting there as well can only refuse
-    // more names, never let a climbing component through, since '.', ' ' and
-    // ':' are never second halves.
+    // By whole characters: in code page 932 a second byte may be a backslash,
+    // and that is no separator.
     const char* component = value;
-    for (const char* p = value;; ++p) {
+    for (const char* p = value;; p = rt::NextCharacter(p)) {
+        if (rt::IsFirstByte(*p)) {
+            // A first byte alone, or before a byte no second byte can be, is no
+            // character: what Windows makes of it could hide a separator.
+            if (static_cast<unsigned char>(p[1]) < 0x40) return false;
+            continue;
+        }
         if (*p == ':') return false;
         if (*p == '\\' || *p == '/' || *p == '\0') {
             if (NamesNothing(component, p)) return false;

@@ -10,7 +10,8 @@ int DriveNumber(unsigned long queryResult, const char* currentDirectory);
 // Whether a value from the information file names an entry inside the Startup
 // folder: not empty, not starting with a separator, no colon, and no component
 // that is empty once its trailing dots and spaces are dropped, which would
-// name the folder itself or climb out of it.
+// name the folder itself or climb out of it. Read by whole characters of the
+// ANSI code page, and refused when a first byte has no proper second byte.
 bool NamesStartupEntry(const char* value);
 
 // "%s\<Start Menu>\<Programs>\<Startup>\%s" with the Japanese folder names in

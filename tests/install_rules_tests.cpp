@@ -3,6 +3,8 @@
 // platform call of an installation, in order, with what it was given.
 #include <doctest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -96,6 +98,44 @@ TEST_CASE("which information-file values name an entry inside the Startup folder
     }
 }
 
+TEST_CASE("Startup values in code page 932 are read by whole characters") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    struct Row {
+        const char* name;
+        const char* value;
+        bool names;
+    };
+    const Row rows[] = {
+        // Second bytes that are a backslash (0x5C) or a bar (0x7C) split nothing.
+        {"機能", "\x8B\x40\x94\x5C", true},
+        {"時間表", "\x8E\x9E\x8A\xD4\x95\x5C", true},
+        {"機能.", "\x8B\x40\x94\x5C.", true},
+        {"機能\\メモ.lnk", "\x8B\x40\x94\x5C\\\x83\x81\x83\x82.lnk", true},
+        {"機能/メモ.lnk", "\x8B\x40\x94\x5C/\x83\x81\x83\x82.lnk", true},
+        {"機能.lnk", "\x8B\x40\x94\x5C.lnk", true},
+        {"ポータブル.lnk", "\x83\x7C\x81\x5B\x83\x5E\x83\x75\x83\x8B.lnk", true},
+        {"ｿﾌﾄ.lnk", "\xBF\xCC\xC4.lnk", true},
+        // Behind such a character, climbing and empty components are still refused.
+        {"ソ\\..\\..\\decoy.txt", "\x83\x5C\\..\\..\\decoy.txt", false},
+        {"機能\\..", "\x8B\x40\x94\x5C\\..", false},
+        {"機能\\", "\x8B\x40\x94\x5C\\", false},
+        {"機能\\\\x", "\x8B\x40\x94\x5C\\\\x", false},
+        {"機能\\ ", "\x8B\x40\x94\x5C\\ ", false},
+        {"機能:x", "\x8B\x40\x94\x5C:x", false},
+        // A first byte without a proper second byte could hide a separator.
+        {"first byte at the end", "ab\x94", false},
+        {"first byte alone", "\x94", false},
+        {"first byte before a dot", "\x94.\\..\\decoy.txt", false},
+        {"first byte before a slash", "\x94/..\\decoy.txt", false},
+        {"first byte before a space", "a\x94 ", false},
+        {"first byte before a colon", "\x94:x", false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        CHECK(installtools::NamesStartupEntry(row.value) == row.names);
+    }
+}
+
 namespace {
 
 // What the platform answers in one installation, and every call it was asked.
@@ -169,18 +209,21 @@ std::vector<std::string> Install(Platform& answers) {
     return answers.calls;
 }
 
-// The Startup folder of Japanese Windows below C:\WINDOWS, in code page 932.
-const std::string kStartup =
-    "C:\\WINDOWS\\\xBD\xC0\xB0\xC4 \xD2\xC6\xAD\xB0\\\xCC\xDF\xDB\xB8\xDE\xD7\xD1\\\xBD\xC0\xB0\xC4\xB1\xAF\xCC\xDF\\";
+// The Startup folder of Japanese Windows below a Windows directory, in code page 932.
+std::string StartupBelow(const std::string& windows) {
+    return windows +
+           "\\\xBD\xC0\xB0\xC4 \xD2\xC6\xAD\xB0\\\xCC\xDF\xDB\xB8\xDE\xD7\xD1\\\xBD\xC0\xB0\xC4\xB1\xAF\xCC\xDF\\";
+}
+const std::string kStartup = StartupBelow("C:\\WINDOWS");
 
 // The two folders and the six copies, in the installer's order, from a root.
-std::vector<std::string> FoldersAndCopies(const std::string& root) {
-    std::vector<std::string> calls = {"CreateDirectoryA(C:\\WINDOWS\\tollek, null)",
-                                      "CreateDirectoryA(C:\\WINDOWS\\tollek\\xtras, null)"};
+std::vector<std::string> FoldersAndCopies(const std::string& root, const std::string& windows = "C:\\WINDOWS") {
+    std::vector<std::string> calls = {"CreateDirectoryA(" + windows + "\\tollek, null)",
+                                      "CreateDirectoryA(" + windows + "\\tollek\\xtras, null)"};
     const char* files[] = {"tollek\\tollek.ini",        "tollek\\tollek.exe",   "tollek\\xtras\\Quenlo.x32",
                            "tollek\\xtras\\Ferrit.x32", "tollek\\brenwick.dir", "tollek\\Yantor.dll"};
     for (const char* file : files) {
-        calls.push_back("copy(" + root + file + ", C:\\WINDOWS\\" + file + ")");
+        calls.push_back("copy(" + root + file + ", " + windows + "\\" + file + ")");
     }
     return calls;
 }
@@ -195,6 +238,9 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 TEST_CASE("an installation's platform calls, in order") {
     const std::vector<std::string> start = {"GetWindowsDirectoryA(260)", "GetCurrentDirectoryA(260)"};
     const std::string profile = "GetPrivateProfileStringA(install, SHOCKWAVE, <none>, 260, ";
+    // D:\時間表: its last second byte is a backslash.
+    const std::string kJapaneseWindows = "D:\\\x8E\x9E\x8A\xD4\x95\x5C";
+    const std::string kJapaneseStartup = StartupBelow(kJapaneseWindows);
     struct Row {
         const char* name;
         Platform answers;
@@ -220,6 +266,16 @@ TEST_CASE("an installation's platform calls, in order") {
         {"a value outside the Startup folder",
          {"C:\\WINDOWS", 3, "d:\\", "..\\WIN.INI", {}},
          Joined(Joined(start, {profile + "D:\\tollek\\ORLinfo.ini)"}), FoldersAndCopies("D:\\"))},
+        // Names in code page 932 whose second bytes are backslashes pass through whole.
+        {"a Windows directory and an entry ending in a backslash byte",
+         {"D:\\\x8E\x9E\x8A\xD4\x95\x5C", 3, "Q:\\", "\x8B\x40\x94\x5C\\\x83\x5C.lnk", {}},
+         Joined(Joined(start, {profile + "Q:\\tollek\\ORLinfo.ini)",
+                               "SetFileAttributesA(" + kJapaneseStartup + "\x8B\x40\x94\x5C\\\x83\x5C.lnk, 128)",
+                               "DeleteFileA(" + kJapaneseStartup + "\x8B\x40\x94\x5C\\\x83\x5C.lnk)"}),
+                FoldersAndCopies("Q:\\", kJapaneseWindows))},
+        {"climbing behind a backslash byte",
+         {"D:\\\x8E\x9E\x8A\xD4\x95\x5C", 3, "Q:\\", "\x83\x5C\\..\\..\\decoy.txt", {}},
+         Joined(Joined(start, {profile + "Q:\\tollek\\ORLinfo.ini)"}), FoldersAndCopies("Q:\\", kJapaneseWindows))},
         // Without it every path would lie on the current drive.
         {"no Windows directory", {nullptr, 3, "Q:\\", nullptr, {}}, {"GetWindowsDirectoryA(260)"}},
     };

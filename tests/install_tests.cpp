@@ -133,13 +133,15 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
     const std::string windowsAnsi = Narrow(WindowsDirectory());
     const std::string fitting(259 - windowsAnsi.size() - 28, 'L');
     // Entries the rows aim at, each with the value that names it.
-    const std::vector<std::wstring> entries = {L"entry.lnk", L"sub\\entry.lnk", L"..x.lnk", Wide(fitting)};
+    // 時間表 and 機能 end in a second byte that is a backslash (95 5C, 94 5C).
+    const std::vector<std::wstring> entries = {L"entry.lnk", L"sub\\entry.lnk", L"..x.lnk", Wide(fitting),
+                                               L"\u6642\u9593\u8868", L"\u6A5F\u80FD\\\u30E1\u30E2.lnk"};
     // Writable: Wine refuses to delete a read-only file, which would hide a
     // deletion made outside the check.
     const std::vector<std::wstring> decoys = {Below(programs, L"decoy.txt"), Installed(L"decoy.txt"),
                                               Installed(std::wstring(kStartMenu) + L"\\decoy.txt")};
     // Folders a name of spaces alone would reach; their attributes must stay.
-    const std::vector<std::wstring> folders = {startup, Below(startup, L"sub")};
+    const std::vector<std::wstring> folders = {startup, Below(startup, L"sub"), Below(startup, L"\u6A5F\u80FD")};
     const DWORD kFolderAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     struct Row {
         const char* name;
@@ -147,6 +149,11 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         int deleted;              // index into entries, or -1
     };
     const std::string longValue = Information(fitting + "tail.lnk");
+    const std::string jikanhyou = Information("\x8E\x9E\x8A\xD4\x95\x5C");
+    const std::string jikanhyouDot = Information("\x8E\x9E\x8A\xD4\x95\x5C.");
+    const std::string kinouMemo = Information("\x8B\x40\x94\x5C\\\x83\x81\x83\x82.lnk");
+    const std::string soClimbing = Information("\x83\x5C\\..\\..\\decoy.txt");
+    const std::string kinouClimbing = Information("\x8B\x40\x94\x5C\\..\\..\\decoy.txt");
     const Row rows[] = {
         {"a read-only entry", "[install]\r\nSHOCKWAVE=entry.lnk\r\n", 0},
         {"an entry in a subfolder", "[install]\r\nSHOCKWAVE=sub\\entry.lnk\r\n", 1},
@@ -167,12 +174,19 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         {"a space", "[install]\r\nSHOCKWAVE=\" \"\r\n", -1},
         {"a subfolder and a space", "[install]\r\nSHOCKWAVE=\"sub\\ \"\r\n", -1},
         {"a value too long for the path", longValue.c_str(), -1},
+        // Code page 932 names whose second bytes are backslashes.
+        {"時間表", jikanhyou.c_str(), 4},
+        {"時間表. (Windows drops the dot)", jikanhyouDot.c_str(), 4},
+        {"機能\\メモ.lnk", kinouMemo.c_str(), 5},
+        {"ソ\\..\\..\\decoy.txt", soClimbing.c_str(), -1},
+        {"機能\\..\\..\\decoy.txt", kinouClimbing.c_str(), -1},
     };
     for (const Row& row : rows) {
         const std::string rowName = row.name;
         CAPTURE(rowName);
         ClearInstallation();
         MakeFolders(Below(startup, L"sub"));
+        MakeFolders(Below(startup, L"\u6A5F\u80FD"));
         for (const std::wstring& entry : entries) WriteBytes(Below(startup, entry), "entry", FILE_ATTRIBUTE_READONLY);
         for (const std::wstring& decoy : decoys) WriteBytes(decoy, "decoy");
         for (const std::wstring& folder : folders) SetFileAttributesW(folder.c_str(), kFolderAttributes);
@@ -199,6 +213,7 @@ TEST_CASE("the information file names the one Startup entry that is deleted") {
         DeleteFileW(Below(startup, entry).c_str());
     }
     RemoveTree(Below(startup, L"sub"));
+    RemoveTree(Below(startup, L"\u6A5F\u80FD"));
     SetFileAttributesW(startup.c_str(), FILE_ATTRIBUTE_NORMAL);
     for (const std::wstring& decoy : decoys) DeleteFileW(decoy.c_str());
     ClearInstallation();
