@@ -26,7 +26,7 @@ std::string WindowsDirectory() {
 }
 
 // What may lie in the Windows folder under a player's name.
-enum class Player { Missing, Version, OtherTranslation, NoVersion, LongVersion, Folder };
+enum class Player { Missing, Version, OtherTranslation, NoVersion, LongVersion, DbcsVersion, Folder };
 
 const char* FixtureName(Player player) {
     switch (player) {
@@ -34,6 +34,7 @@ const char* FixtureName(Player player) {
         case Player::OtherTranslation: return "othertranslation.exe";
         case Player::NoVersion: return "noversion.exe";
         case Player::LongVersion: return "longversion.exe";
+        case Player::DbcsVersion: return "dbcsversion.exe";
         default: return nullptr;
     }
 }
@@ -103,6 +104,7 @@ Probe RunBoth() {
 }  // namespace
 
 TEST_CASE("each probe answers its own player's FileVersion with commas, or empty text") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
     struct Case {
         std::string name;
         Player play32;
@@ -120,6 +122,9 @@ TEST_CASE("each probe answers its own player's FileVersion with commas, or empty
         // Cut to the 128-byte answer; commas and blanks stay as they are.
         {"a FileVersion text longer than the answer", Player::LongVersion, Player::Missing,
          Commas(LongVersionText().substr(0, 127)), ""},
+        // Cut before a two-byte character the 127th byte would split (code page 932).
+        {"two-byte characters across the cut", Player::DbcsVersion, Player::Missing,
+         "2,1,2,59" + std::string(118, 'x'), ""},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
