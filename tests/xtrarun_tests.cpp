@@ -340,6 +340,27 @@ TEST_CASE("splitting a call line") {
     }
 }
 
+TEST_CASE("texts show whole characters, and every byte that is not part of one written out") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"plain", "2,1,2,59", "2,1,2,59"},
+        {"second bytes 0x5C and 0x7C", "\x83\x5C\x94\x5C\x83\x7C", "\x83\x5C\x94\x5C\x83\x7C"},
+        {"half-width katakana", "\xBF\xCC\xC4", "\xBF\xCC\xC4"},
+        {"a first byte at the end", "2,1,2,59x\x94", "2,1,2,59x\\x94"},
+        {"a first byte before a byte it cannot take", "\x94\x22x", "\\x94\"x"},
+        {"control bytes", std::string("a\0b\tc\x1A", 6), "a\\0b\\tc\\x1A"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        CHECK(xtrarun::Shown(row.text) == row.shown);
+    }
+}
+
 TEST_CASE("calls by name print as the script sees them, one per line in --repl") {
     Outcome one = RunWith({Module(), "getosversion"});  // names ignore case
     CHECK(one.code == 0);

@@ -36,26 +36,41 @@ bool ParseInteger(const std::string& text, int32_t* value) {
     return true;
 }
 
-// A word as a message shows it: bytes below 32 written out, so that a tab or
-// a NUL byte can be seen.
-std::string Shown(const std::string& word) {
+}  // namespace
+
+std::string Shown(const std::string& text) {
+    const UINT codePage = GetACP();
     std::string shown;
-    for (char c : word) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b == 0) {
+    const auto writeOut = [&shown](unsigned char b) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", b);
+        shown += hex;
+    };
+    for (size_t k = 0; k < text.size(); ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[k]);
+        if (IsDBCSLeadByteEx(codePage, b)) {
+            wchar_t wide = 0;
+            if (k + 1 < text.size() &&
+                MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &text[k], 2, &wide, 1) == 1) {
+                shown.append(text, k, 2);
+                ++k;
+            } else {
+                writeOut(b);  // a first byte cut from its second, or before one it cannot take
+            }
+        } else if (b == 0) {
             shown += "\\0";
         } else if (b == '\t') {
             shown += "\\t";
         } else if (b < 32) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            shown += hex;
+            writeOut(b);
         } else {
-            shown += c;
+            shown += text[k];
         }
     }
     return shown;
 }
+
+namespace {
 
 // Texts between the user and the module. The module reads and writes the
 // ANSI code page (932 on Japanese Windows). Files and pipes under Wine carry
@@ -336,7 +351,7 @@ public:
         }
         // "new" makes the script's object and answers nothing.
         const std::string shown = !answer.written  ? "<void>"
-                                  : answer.isText ? Quoted(answer.text)
+                                  : answer.isText ? Quoted(Shown(answer.text))
                                                   : std::to_string(answer.integer);
         print_.Out(prefix + shown + "\n");
         return 0;

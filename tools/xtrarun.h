@@ -15,6 +15,11 @@ namespace xtrarun {
 // when a quote is left open.
 bool SplitLine(const std::string& line, std::vector<std::string>* words);
 
+// A text of the module's code page as one line shows it: whole characters as
+// they are, and every byte that is not part of one, or is below 32, written
+// out (\0, \t, \xNN), so that it can neither hide nor swallow what follows.
+std::string Shown(const std::string& text);
+
 // The host's main window and its stage, as --stage opens them: owned by the
 // calling thread like the host's own, destroyed with the object.
 class StageWindows {
