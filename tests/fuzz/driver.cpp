@@ -77,6 +77,7 @@ void Coverage::Add(const Coverage& o) {
     longTexts += o.longTexts;
     emptyTexts += o.emptyTexts;
     doubleByteTexts += o.doubleByteTexts;
+    halfCharacterTexts += o.halfCharacterTexts;
     unterminated += o.unterminated;
     canUnloadAnswers[0] += o.canUnloadAnswers[0];
     canUnloadAnswers[1] += o.canUnloadAnswers[1];
@@ -114,10 +115,12 @@ std::string Coverage::Report(double seconds) const {
     text += line;
     std::snprintf(line, sizeof line,
                   "arguments: unconvertible %llu, integer limits %llu, empty texts %llu, over 255 bytes %llu, "
-                  "double-byte %llu, unterminated calls %llu; DllCanUnloadNow 0:%llu alive:%llu\n",
+                  "double-byte %llu, file calls with half a character %llu, unterminated calls %llu; "
+                  "DllCanUnloadNow 0:%llu alive:%llu\n",
                   static_cast<unsigned long long>(unconvertible), static_cast<unsigned long long>(limits),
                   static_cast<unsigned long long>(emptyTexts), static_cast<unsigned long long>(longTexts),
-                  static_cast<unsigned long long>(doubleByteTexts), static_cast<unsigned long long>(unterminated),
+                  static_cast<unsigned long long>(doubleByteTexts),
+                  static_cast<unsigned long long>(halfCharacterTexts), static_cast<unsigned long long>(unterminated),
                   static_cast<unsigned long long>(canUnloadAnswers[0]),
                   static_cast<unsigned long long>(canUnloadAnswers[1]));
     text += line;

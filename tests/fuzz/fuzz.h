@@ -79,6 +79,7 @@ struct Coverage {
     uint64_t longTexts = 0;      // over 255 bytes
     uint64_t emptyTexts = 0;
     uint64_t doubleByteTexts = 0;
+    uint64_t halfCharacterTexts = 0;  // file method texts read ending in a first byte alone
     uint64_t unterminated = 0;
     uint64_t canUnloadAnswers[2] = {};  // 0, objects alive
 

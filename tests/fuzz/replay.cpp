@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "fuzz.h"
 #include "guard.h"
@@ -36,6 +37,67 @@ struct LiveObject {
 
 bool Same(const GUID& a, const GUID& b) {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+// The entries of a folder with their sizes: what a file method may change.
+std::map<std::string, uint64_t> Entries(const std::string& folder) {
+    std::map<std::string, uint64_t> entries;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") {
+            entries[name] = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+// What the module reads of a text: the host's buffer keeps 255 bytes; one the
+// host leaves unterminated holds the text's last byte repeated up to the end.
+std::string AsRead(const std::string& text, bool unterminated) {
+    std::string read = text.substr(0, kTextArgument - 1);
+    if (unterminated && read.size() < kTextArgument - 1) {
+        read.append(kTextArgument - 1 - read.size(), text.empty() ? 'F' : text.back());
+    }
+    return read;
+}
+
+// False when the text ends in a first byte without its second.
+bool EndsWhole(const std::string& text) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(text[k])) && ++k == text.size()) return false;
+    }
+    return true;
+}
+
+// A name as the file system keeps it: characters the code page does not
+// map (FC FC, say) come back as its default character.
+std::string Stored(const std::string& name) {
+    if (name.empty()) return name;
+    std::wstring wide(name.size(), L'\0');
+    wide.resize(std::max(0, MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0],
+                                                static_cast<int>(wide.size()))));
+    std::string stored(wide.size() * 2, '\0');
+    stored.resize(std::max(0, WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &stored[0],
+                                                  static_cast<int>(stored.size()), nullptr, nullptr)));
+    return stored;
+}
+
+// The entry of `folder` a text names, read as whole characters of the code
+// page: its first component below the folder, as stored; empty when it names
+// none there.
+std::string NamedEntry(const std::string& text, const std::string& folder) {
+    const std::string prefix = folder + "\\";
+    if (text.compare(0, prefix.size(), prefix) != 0) return "";
+    std::string name;
+    for (size_t k = prefix.size(); k < text.size() && text[k] != '\\' && text[k] != '/'; ++k) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(text[k])) && k + 1 < text.size()) name += text[k++];
+        name += text[k];
+    }
+    return Stored(name);
 }
 
 bool TextAnswer(const std::string& method) {
@@ -407,6 +469,7 @@ private:
         values.getStringSizes.clear();
         const size_t firstSlot = values.slots.size();
         std::vector<Value> args = {values.Integer(0)};
+        std::vector<std::string> texts(s.args.size());  // as passed; other kinds read as empty text
         for (size_t k = 0; k < s.args.size(); ++k) {
             const Arg& a = s.args[k];
             const bool path = declared != nullptr && k < declared->types.size() && declared->types[k] == "string";
@@ -426,7 +489,8 @@ private:
                         }
                     }
                     if (!path) cov_.unconvertible++;
-                    args.push_back(values.Text(path && !a.text.empty() ? scratch_ + "\\" + a.text : a.text));
+                    texts[k] = path && !a.text.empty() ? scratch_ + "\\" + a.text : a.text;
+                    args.push_back(values.Text(texts[k]));
                     break;
                 case Arg::Junk:
                     cov_.unconvertible++;
@@ -452,6 +516,11 @@ private:
             PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
         }
 
+        const std::string method = declared != nullptr ? declared->name : "";
+        const bool fileMethod = method == "CopyFile" || method == "DeleteFile" || method == "CheckFile";
+        std::map<std::string, uint64_t> entriesBefore;
+        if (fileMethod) entriesBefore = Entries(scratch_);
+
         Refuse(s.mask);
         values.getStringFillsBuffer = s.unterminated;
         Values& held = host_.callback.callValues;
@@ -464,6 +533,7 @@ private:
         values.getStringFillsBuffer = false;
         Refuse(0);
         ClipCursor(nullptr);
+        if (fileMethod) CheckFileEffects(method, handled, texts, s.unterminated, entriesBefore);
 
         Expect(host_.callback.counts.queries == queries + 1, "Call did not ask for HostValues once");
         const int taken = valuesAtCall ? 1 : 0;
@@ -505,6 +575,34 @@ private:
         const ValueOp set = TextAnswer(declared->name) ? ValueOp::SetString : ValueOp::SetInteger;
         Expect(events.back().op == set, "result of the wrong kind or not last");
         Expect(!Host::ResultUntouched(call), "a handled call wrote no result");
+    }
+
+    // Nothing in the scratch folder changes but the one entry the call's text
+    // names as whole characters: CopyFile may add its destination, DeleteFile
+    // remove its file, CheckFile change nothing.
+    void CheckFileEffects(const std::string& method, bool handled, const std::vector<std::string>& texts,
+                          bool unterminated, const std::map<std::string, uint64_t>& before) {
+        std::vector<std::string> read;
+        for (const std::string& text : texts) read.push_back(AsRead(text, unterminated));
+        bool whole = true;
+        for (const std::string& text : read) whole = whole && EndsWhole(text);
+        if (handled && !whole) cov_.halfCharacterTexts++;
+        // A text that ends in half a character names no file: then nothing changes.
+        std::string added, removed;
+        if (handled && whole && method == "CopyFile" && read.size() >= 2) added = NamedEntry(read[1], scratch_);
+        if (handled && whole && method == "DeleteFile" && !read.empty()) removed = NamedEntry(read[0], scratch_);
+        const std::map<std::string, uint64_t> after = Entries(scratch_);
+        std::string changed;
+        for (const auto& entry : before) {
+            auto there = after.find(entry.first);
+            if (there == after.end() ? entry.first != removed : there->second != entry.second) {
+                changed += " " + entry.first;
+            }
+        }
+        for (const auto& entry : after) {
+            if (before.count(entry.first) == 0 && entry.first != added) changed += " " + entry.first;
+        }
+        Expect(changed.empty(), "a file method changed an entry its text does not name", "entries:" + changed);
     }
 
     void Register(const Step& s) {

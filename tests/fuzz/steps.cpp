@@ -97,9 +97,11 @@ std::string NewText(Random& r) {
         case 4:
             return SafeText(r, 253 + r.Below(6));  // around the 256-byte buffer
         default: {
+            // Long ones end beyond the host's 255-byte cut, which may fall inside a character.
             std::string text = "f";
             size_t length = r.Chance(30) ? 240 + r.Below(40) : 1 + r.Below(40);
             while (text.size() < length) AddDoubleByte(r, &text);
+            if (r.Chance(20)) text += static_cast<char>(0x81 + r.Below(0x9F - 0x81 + 1));  // a first byte alone
             return text;
         }
     }
