@@ -11,44 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
+#include "method_session.h"
 #include "standin.h"
 #include "test_files.h"
-#include "xtrarun.h"
 
 using namespace host;
 
 namespace {
-
-enum Selector : uint32_t {
-    kChangeDisplaySettings = 1,
-    kCheckDisplaySettings = 2,
-    kGetDisplaySettings = 3,
-    kSetCursorPos = 9,
-    kClipCursor = 10,
-    kGetStageWindowHandle = 13,
-    kSetTimer = 14,
-    kKillTimer = 15,
-    kWaitTimer = 16,
-};
-
-ScriptSession::Arg I(int32_t integer) { return ScriptSession::Int(integer); }
-
-struct Session : ScriptSession {
-    Session() : ScriptSession(TheModule()) { REQUIRE(object != nullptr); }
-    int32_t Integer(uint32_t selector, const std::vector<Arg>& arguments = {}) {
-        Answer answer = Call(selector, arguments);
-        CHECK(answer.status == 0);
-        CHECK_FALSE(answer.isText);
-        return answer.integer;
-    }
-    std::string Text(uint32_t selector) {
-        Answer answer = Call(selector);
-        CHECK(answer.status == 0);
-        CHECK(answer.isText);
-        return answer.text;
-    }
-};
 
 // ------------------------------------------------------------------ the X side
 
@@ -150,29 +119,28 @@ public:
     HostInFront() {
         REQUIRE(windows_.Main() != nullptr);
         REQUIRE(windows_.Stage() != nullptr);
-        ShowWindow(windows_.Main(), SW_SHOWNORMAL);
-        SetForegroundWindow(windows_.Main());
-        xtrarun::StageWindows::Pump();
+        windows_.ShowInFront();
+        HostWindows::Pump();
         REQUIRE(GetForegroundWindow() == windows_.Main());
         REQUIRE(IsWindowVisible(windows_.Stage()));
         // The X input focus too, as a window manager gives it: without one the
         // focus follows the pointer, and a move off the window would take it.
-        XSide("xdotool search --name '^xtrarun$' windowfocus");
-        xtrarun::StageWindows::Pump();
+        XSide("xdotool search --name '^Widget host$' windowfocus");
+        HostWindows::Pump();
     }
-    const xtrarun::StageWindows& Windows() const { return windows_; }
+    const HostWindows& Windows() const { return windows_; }
 
     // A script call as the host makes it: its message loop runs before the
     // next line. Wine hands the clip rectangle to the thread of the window in
     // front as a message, and grabs the X pointer only when that is handled.
-    int32_t Call(Session& s, uint32_t selector, const std::vector<ScriptSession::Arg>& arguments) {
-        const int32_t answer = s.Integer(selector, arguments);
-        xtrarun::StageWindows::Pump();
+    Reply Call(Session& s, const std::string& method, const std::vector<Arg>& arguments) {
+        const Reply answer = s.Call(method, arguments);
+        HostWindows::Pump();
         return answer;
     }
 
 private:
-    xtrarun::StageWindows windows_;
+    HostWindows windows_{"Widget host"};
 };
 
 // The server runs at depth 24, which Windows programs see as 32 bits per pixel.
@@ -185,7 +153,7 @@ constexpr int kScreenBpp = 32;
 TEST_CASE("GetDisplaySettings answers the X screen's mode") {
     DisplayAsFound found;
     Session s;
-    CHECK(s.Text(kGetDisplaySettings) == ModeText(found.Screen(), kScreenBpp));
+    CHECK(s.Call("GetDisplaySettings") == ModeText(found.Screen(), kScreenBpp));
 }
 
 TEST_CASE("CheckDisplaySettings answers 1 for the server's modes and 0 for others, and changes nothing") {
@@ -204,7 +172,7 @@ TEST_CASE("CheckDisplaySettings answers 1 for the server's modes and 0 for other
         CAPTURE(c.w);
         CAPTURE(c.h);
         CHECK(XListsMode(c.w, c.h) == (c.answer == 1));
-        CHECK(s.Integer(kCheckDisplaySettings, {I(c.w), I(c.h), I(c.bpp)}) == c.answer);
+        CHECK(s.Call("CheckDisplaySettings", {I(c.w), I(c.h), I(c.bpp)}) == c.answer);
         const Size now = XScreen();
         CHECK(now.width == found.Screen().width);
         CHECK(now.height == found.Screen().height);
@@ -216,16 +184,16 @@ namespace {
 // What a mode change shows: the method's answer, the X screen's size after it,
 // and what GetDisplaySettings then answers. The test checks them on its own lines.
 struct ModeSeen {
-    int answer;
+    Reply answer;
     Size x;
-    std::string text;
+    Reply text;
 };
 
 ModeSeen ChangeMode(Session& s, const Size& size, int bpp) {
     ModeSeen seen;
-    seen.answer = s.Integer(kChangeDisplaySettings, {I(size.width), I(size.height), I(bpp)});
+    seen.answer = s.Call("ChangeDisplaySettings", {I(size.width), I(size.height), I(bpp)});
     seen.x = XScreen();
-    seen.text = s.Text(kGetDisplaySettings);
+    seen.text = s.Call("GetDisplaySettings");
     return seen;
 }
 
@@ -252,7 +220,7 @@ TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back 
         CAPTURE(row.size.width);
         CAPTURE(row.size.height);
         CAPTURE(row.bpp);
-        CHECK(s.Integer(kCheckDisplaySettings, {I(row.size.width), I(row.size.height), I(row.bpp)}) == 1);
+        CHECK(s.Call("CheckDisplaySettings", {I(row.size.width), I(row.size.height), I(row.bpp)}) == 1);
         const ModeSeen there = ChangeMode(s, row.size, row.bpp);
         CHECK(there.answer == 1);
         CHECK(there.x == row.size);
@@ -275,7 +243,7 @@ TEST_CASE("SetCursorPos moves the X pointer to the position asked") {
     for (const POINT& p : points) {
         CAPTURE(p.x);
         CAPTURE(p.y);
-        CHECK(s.Integer(kSetCursorPos, {I(p.x), I(p.y)}) == 1);
+        CHECK(s.Call("SetCursorPos", {I(p.x), I(p.y)}) == 1);
         const POINT at = XPointer();
         CHECK(at.x == p.x);
         CHECK(at.y == p.y);
@@ -296,7 +264,7 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
         {true, 150, 120, {150, 120}},  {true, 10, 150, {100, 150}},   {true, 700, 20, {299, 100}},
     };
     Session s;
-    CHECK(host.Call(s, kClipCursor, {I(clip.left), I(clip.top), I(clip.right), I(clip.bottom)}) == 1);
+    CHECK(host.Call(s, "ClipCursor", {I(clip.left), I(clip.top), I(clip.right), I(clip.bottom)}) == 1);
     for (const Move& m : moves) {
         CAPTURE(m.fromX);
         CAPTURE(m.x);
@@ -304,20 +272,20 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
         if (m.fromX) {
             XMovePointer(m.x, m.y);
         } else {
-            CHECK(host.Call(s, kSetCursorPos, {I(m.x), I(m.y)}) == 1);
+            CHECK(host.Call(s, "SetCursorPos", {I(m.x), I(m.y)}) == 1);
         }
         const POINT at = XPointer();
         CHECK(at.x == m.expected.x);
         CHECK(at.y == m.expected.y);
     }
 
-    CHECK(host.Call(s, kClipCursor, {I(0), I(0), I(0), I(0)}) == 1);
+    CHECK(host.Call(s, "ClipCursor", {I(0), I(0), I(0), I(0)}) == 1);
     for (bool fromX : {false, true}) {
         CAPTURE(fromX);
         if (fromX) {
             XMovePointer(700, 20);
         } else {
-            CHECK(host.Call(s, kSetCursorPos, {I(10), I(10)}) == 1);
+            CHECK(host.Call(s, "SetCursorPos", {I(10), I(10)}) == 1);
         }
         const POINT at = XPointer();
         CHECK(at.x == (fromX ? 700 : 10));
@@ -330,19 +298,19 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
 TEST_CASE("the stage of real X windows: found, and a timer on it delivered, waited for and stopped") {
     DisplayAsFound found;
     HostInFront host;
-    const xtrarun::StageWindows& windows = host.Windows();
+    const HostWindows& windows = host.Windows();
     // The host's main window is a window of the X server.
-    CHECK(XSide("xdotool search --name '^xtrarun$' | wc -l") != "0");
+    CHECK(XSide("xdotool search --name '^Widget host$' | wc -l") != "0");
 
     Session s;
-    CHECK(s.Text(kGetStageWindowHandle) ==
+    CHECK(s.Call("GetStageWindowHandle") ==
           std::to_string(static_cast<long>(reinterpret_cast<intptr_t>(windows.Stage()))));
 
-    xtrarun::StageWindows::Pump();
-    CHECK(s.Integer(kSetTimer, {I(7), I(50)}) == 1);
+    HostWindows::Pump();
+    CHECK(s.Call("SetTimer", {I(7), I(50)}) == 1);
     // WaitTimer returns once the timer's message is queued; it leaves the
     // message for the host's loop, which finds it addressed to the stage.
-    CHECK(s.Integer(kWaitTimer) == 1);
+    CHECK(s.Call("WaitTimer") == 1);
     bool delivered = false;
     for (int wait = 0; wait < 100 && !delivered; ++wait) {
         MSG msg;
@@ -354,8 +322,8 @@ TEST_CASE("the stage of real X windows: found, and a timer on it delivered, wait
     }
     CHECK(delivered);
 
-    CHECK(s.Integer(kKillTimer, {I(7)}) == 1);
-    xtrarun::StageWindows::Pump();
+    CHECK(s.Call("KillTimer", {I(7)}) == 1);
+    HostWindows::Pump();
     // Stopped: no message of it in many times its interval, and a second stop answers 0.
     bool again = false;
     for (int wait = 0; wait < 5 && !again; ++wait) {
@@ -367,5 +335,5 @@ TEST_CASE("the stage of real X windows: found, and a timer on it delivered, wait
         }
     }
     CHECK_FALSE(again);
-    CHECK(s.Integer(kKillTimer, {I(7)}) == 0);
+    CHECK(s.Call("KillTimer", {I(7)}) == 0);
 }

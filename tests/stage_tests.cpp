@@ -16,22 +16,21 @@
 #include "standin.h"
 
 using namespace host;
+using namespace patches;
 
 namespace {
 
-const char kHostClass[] = "ASIMainWndClass";
 const char kOtherClass[] = "WidgetTestOther";
 
 void RegisterClasses() {
     static bool registered = false;
     if (registered) return;
-    for (const char* name : {kHostClass, kOtherClass}) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = name;
-        REQUIRE(RegisterClassA(&wc) != 0);
-    }
+    REQUIRE(RegisterMainWindowClass());
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kOtherClass;
+    REQUIRE(RegisterClassA(&wc) != 0);
     registered = true;
 }
 
@@ -57,7 +56,7 @@ public:
                 window = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kOtherClass, node.title, WS_CHILD, 0, 0, 10, 10,
                                          windows_[node.parent], nullptr, nullptr, nullptr);
             } else {
-                window = CreateWindowExA(0, node.parent == kHostMain ? kHostClass : kOtherClass, node.title,
+                window = CreateWindowExA(0, node.parent == kHostMain ? kMainWindowClass : kOtherClass, node.title,
                                          WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
                 topLevel_.push_back(window);
             }

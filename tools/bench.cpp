@@ -186,7 +186,7 @@ int main() {
             }),
             Measure(rounds, [&] {
                 void* values = floor.TakeValues();
-                if (FloorWalk(FindWindowA("ASIMainWndClass", nullptr)) != stage) std::abort();
+                if (FloorWalk(FindWindowA(host::kMainWindowClass, nullptr)) != stage) std::abort();
                 floor.Answer(values, expected);
                 HostFloor::GiveBack(values);
             }));

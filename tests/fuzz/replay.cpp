@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "fuzz.h"
 #include "guard.h"
@@ -13,6 +14,7 @@
 #include "iat.h"
 
 using namespace host;
+using namespace patches;
 
 namespace fuzz {
 
@@ -144,15 +146,11 @@ public:
             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         }
         // The host's window with its stage, for the stage and timer methods.
-        main_ = CreateHostMainWindow("Fuzz host");
-        if (main_ != nullptr) {
-            CreateWindowA("STATIC", "Stage", WS_CHILD, 0, 0, 320, 240, main_, nullptr, GetModuleHandleA(nullptr),
-                          nullptr);
-        }
+        windows_.reset(new HostWindows("Fuzz host"));
     }
 
     ~Run() {
-        if (main_ != nullptr) DestroyWindow(main_);  // its timers go with it
+        windows_.reset();  // their timers go with them
         MSG drain;
         while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
         }
@@ -739,7 +737,7 @@ private:
     host::ClassForm forms_[2];  // as first seen: registrar, script
     bool playersPresent_ = false;
     Counts* held_[7];
-    HWND main_ = nullptr;
+    std::unique_ptr<HostWindows> windows_;
     std::vector<LiveInstance> instances_;
     std::vector<LiveObject> objects_;
     Failure failure_;
