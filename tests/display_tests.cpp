@@ -15,7 +15,7 @@
 #include "method_fakes.h"
 #include "method_session.h"
 
-using host::g_handles;
+using patches::g_handles;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_CASE("GetDisplaySettings answers width, height and depth of the screen's DC
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        host::HandlePatches handles(TheModule().Handle());
+        patches::HandlePatches handles(TheModule().Handle());
         REQUIRE(handles.Applied());
         CapsFake caps;
         caps.width = c.width;
@@ -86,7 +86,7 @@ TEST_CASE("GetDisplaySettings answers width, height and depth of the screen's DC
 
 TEST_CASE("GetDisplaySettings answers the mode Windows reports in force") {
     const DEVMODEA mode = ModeInForce();
-    host::HandlePatches handles(TheModule().Handle());
+    patches::HandlePatches handles(TheModule().Handle());
     REQUIRE(handles.Applied());
     Session s;
     char expected[64];

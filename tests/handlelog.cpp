@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace patches {
 
 HandleLog g_handles;
 
@@ -60,4 +60,4 @@ HandlePatches::HandlePatches(HMODULE module)
       findFirst(module, "kernel32.dll", "FindFirstFileA", reinterpret_cast<void*>(LogFindFirstFileA)),
       findClose(module, "kernel32.dll", "FindClose", reinterpret_cast<void*>(LogFindClose)) {}
 
-}  // namespace host
+}  // namespace patches

@@ -8,7 +8,7 @@
 
 #include "iat.h"
 
-namespace host {
+namespace patches {
 
 struct HandleLog {
     struct Dc {
@@ -40,4 +40,4 @@ struct HandlePatches {
     ImportPatch findClose;
 };
 
-}  // namespace host
+}  // namespace patches

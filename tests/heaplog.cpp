@@ -1,6 +1,6 @@
 #include "heaplog.h"
 
-namespace host {
+namespace patches {
 
 HeapLog g_heap;
 
@@ -37,4 +37,4 @@ HeapPatches::HeapPatches(HMODULE module)
     : alloc(Reset(module), "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(LogHeapAlloc)),
       free(module, "kernel32.dll", "HeapFree", reinterpret_cast<void*>(LogHeapFree)) {}
 
-}  // namespace host
+}  // namespace patches

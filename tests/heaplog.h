@@ -9,7 +9,7 @@
 
 #include "iat.h"
 
-namespace host {
+namespace patches {
 
 struct HeapLog {
     int calls = 0;
@@ -35,4 +35,4 @@ struct HeapPatches {
     ImportPatch free;
 };
 
-}  // namespace host
+}  // namespace patches

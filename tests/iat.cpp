@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace host {
+namespace patches {
 namespace {
 
 void Write(void** slot, void* value) {
@@ -41,4 +41,4 @@ ImportPatch::~ImportPatch() {
     if (slot_ != nullptr) Write(slot_, original_);
 }
 
-}  // namespace host
+}  // namespace patches

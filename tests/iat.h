@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace host {
+namespace patches {
 
 class ImportPatch {
 public:
@@ -23,4 +23,4 @@ private:
     void* original_ = nullptr;
 };
 
-}  // namespace host
+}  // namespace patches

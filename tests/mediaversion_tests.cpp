@@ -16,6 +16,7 @@
 #include "standin.h"
 
 using namespace host;
+using namespace patches;
 
 namespace {
 

@@ -74,7 +74,7 @@ struct Session : host::ScriptSession {
 // Replaces one import of the loaded module for the life of the object.
 template <typename F>
 struct Inject {
-    host::ImportPatch patch;
+    patches::ImportPatch patch;
     F original;
     Inject(const char* dll, const char* function, F replacement)
         : patch(TheModule().Handle(), dll, function, reinterpret_cast<void*>(replacement)),
