@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "methodtable.h"
 #include "standin.h"
 #include "test_files.h"

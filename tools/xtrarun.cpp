@@ -9,7 +9,9 @@
 #include <memory>
 #include <ostream>
 
+#include "codepage.h"
 #include "methodtable.h"
+#include "options.h"
 #include "standin.h"
 
 namespace xtrarun {
@@ -35,127 +37,6 @@ bool ParseInteger(const std::string& text, int32_t* value) {
     *value = static_cast<int32_t>(v);
     return true;
 }
-
-}  // namespace
-
-std::string Shown(const std::string& text) {
-    const UINT codePage = GetACP();
-    std::string shown;
-    const auto writeOut = [&shown](unsigned char b) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", b);
-        shown += hex;
-    };
-    for (size_t k = 0; k < text.size(); ++k) {
-        const unsigned char b = static_cast<unsigned char>(text[k]);
-        if (IsDBCSLeadByteEx(codePage, b)) {
-            wchar_t wide = 0;
-            if (k + 1 < text.size() &&
-                MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &text[k], 2, &wide, 1) == 1) {
-                shown.append(text, k, 2);
-                ++k;
-            } else {
-                writeOut(b);  // a first byte cut from its second, or before one it cannot take
-            }
-        } else if (b == 0) {
-            shown += "\\0";
-        } else if (b == '\t') {
-            shown += "\\t";
-        } else if (b < 32) {
-            writeOut(b);
-        } else {
-            shown += text[k];
-        }
-    }
-    return shown;
-}
-
-namespace {
-
-// Texts between the user and the module. The module reads and writes the
-// ANSI code page (932 on Japanese Windows). Files and pipes under Wine carry
-// UTF-8, a console its own code page (Wine's gives typed text in it), and
-// --raw asks for the ANSI code page's bytes as they are.
-class Texts {
-public:
-    Texts(UINT input, UINT output, UINT error)
-        : input_(input), output_(output), error_(error), codePage_(GetACP()) {}
-
-    // UTF-8 into the module's code page; false with the reason when the text
-    // is not UTF-8 or holds a character the code page has not.
-    bool FromUtf8(const std::string& text, std::string* ansi, std::string* why) const {
-        return Convert(CP_UTF8, text, ansi, why);
-    }
-
-    // A line of input into the module's code page.
-    bool FromInput(const std::string& line, std::string* ansi, std::string* why) const {
-        return Convert(input_, line, ansi, why);
-    }
-
-    // The module's text as the user reads it on standard output or error.
-    std::string ToOutput(const std::string& ansi) const { return ConvertBack(output_, ansi); }
-    std::string ToError(const std::string& ansi) const { return ConvertBack(error_, ansi); }
-
-    bool Utf8Input() const { return input_ == CP_UTF8; }
-
-private:
-    std::string ConvertBack(UINT to, const std::string& ansi) const {
-        if (to == codePage_ || ansi.empty()) return ansi;
-        const int length = static_cast<int>(ansi.size());
-        std::wstring wide(ansi.size(), L'\0');
-        wide.resize(std::max(0, MultiByteToWideChar(codePage_, 0, ansi.data(), length, &wide[0], length)));
-        if (wide.empty()) return ansi;
-        const int wideLength = static_cast<int>(wide.size());
-        std::string text(wide.size() * 4, '\0');
-        text.resize(std::max(0, WideCharToMultiByte(to, 0, wide.data(), wideLength, &text[0],
-                                                    static_cast<int>(text.size()), nullptr, nullptr)));
-        return text;
-    }
-
-    bool Convert(UINT from, const std::string& text, std::string* ansi, std::string* why) const {
-        if (from == codePage_ || text.empty()) {
-            *ansi = text;
-            return true;
-        }
-        ansi->clear();
-        const int length = static_cast<int>(text.size());
-        std::wstring wide(text.size(), L'\0');
-        const int count = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0], length);
-        if (count <= 0) {
-            *why = from == CP_UTF8 ? "is not UTF-8 text; --raw reads code page " + std::to_string(codePage_) +
-                                         " bytes as they are"
-                                   : "is not code page " + std::to_string(from) + " text";
-            return false;
-        }
-        wide.resize(count);
-        for (size_t k = 0; k < wide.size();) {
-            const int units = IS_HIGH_SURROGATE(wide[k]) && k + 1 < wide.size() ? 2 : 1;
-            char bytes[8];
-            BOOL lost = FALSE;
-            const int n = codePage_ == CP_UTF8
-                              ? WideCharToMultiByte(CP_UTF8, 0, &wide[k], units, bytes, sizeof bytes, nullptr, nullptr)
-                              : WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, &wide[k], units, bytes,
-                                                    sizeof bytes, nullptr, &lost);
-            if (n <= 0 || lost) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", units == 2 ? 0x10000 + ((wide[k] - 0xD800) << 10) +
-                                                                            (wide[k + 1] - 0xDC00)
-                                                                      : static_cast<unsigned>(wide[k]));
-                *why = std::string("holds ") + code + ", which code page " + std::to_string(codePage_) +
-                       " cannot hold";
-                return false;
-            }
-            ansi->append(bytes, n);
-            k += units;
-        }
-        return true;
-    }
-
-    UINT input_;
-    UINT output_;
-    UINT error_;
-    UINT codePage_;
-};
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -376,104 +257,7 @@ private:
     std::vector<int32_t> timers_;  // ids set and not yet killed
 };
 
-const char kUsage[] =
-    "usage: xtrarun MODULE --table                  print the method table the module registers\n"
-    "       xtrarun MODULE [--stage] METHOD [ARG...]  call one method and print its answer\n"
-    "       xtrarun MODULE [--stage] [--raw] --repl   read one call per line from standard input\n"
-    "       xtrarun --help | --version\n"
-    "Options come before METHOD, in any order. --stage opens a main window of the host's\n"
-    "class with a child titled \"Stage\" first, as the host has, so that the stage and timer\n"
-    "methods find it in this process; WaitTimer needs it and a timer set in --repl. In --repl,\n"
-    "each answer follows its call after \"--\", lines that start with \"--\" are comments, double\n"
-    "quotes hold a text with blanks, and \"quit\" ends the session. Integers are whole decimal\n"
-    "numbers. \"new\" answers <void>: it makes the script's object, which xtrarun has done.\n"
-    "Texts are UTF-8 (a console's own code page where typed) and reach the module in the ANSI\n"
-    "code page; --raw reads and prints that code page's bytes (932 on Japanese Windows) as they\n"
-    "are. Texts longer than 255 bytes, or with a NUL byte, are refused: the module would read a\n"
-    "cut text.\n";
-
-struct Options {
-    bool help = false;
-    bool version = false;
-    bool table = false;
-    bool stage = false;
-    bool repl = false;
-    bool raw = false;
-    std::string module;
-    std::vector<std::string> call;  // method and arguments
-};
-
-bool* Flag(Options* options, const std::string& arg) {
-    if (arg == "--help") return &options->help;
-    if (arg == "--version") return &options->version;
-    if (arg == "--table") return &options->table;
-    if (arg == "--stage") return &options->stage;
-    if (arg == "--repl") return &options->repl;
-    if (arg == "--raw") return &options->raw;
-    return nullptr;
-}
-
-// What is wrong with the options, or empty text when nothing is.
-std::string OptionProblem(const Options& o) {
-    if (o.help || o.version) return "";
-    if (o.module.empty()) return "no module given";
-    if (o.table && o.repl) return "--table and --repl are two ways of running: give one";
-    if (o.table && o.stage) return "--table calls no method, so it has no use for --stage";
-    if (o.table && !o.call.empty()) return "--table calls no method: drop '" + Shown(o.call[0]) + "' or --table";
-    if (o.repl && !o.call.empty()) {
-        return "--repl reads its calls from standard input: drop '" + Shown(o.call[0]) + "' or --repl";
-    }
-    if (!o.table && !o.repl && o.call.empty()) return "no method given: name one, or give --table or --repl";
-    for (size_t k = 1; k < o.call.size(); ++k) {
-        Options scratch;
-        if (Flag(&scratch, o.call[k]) != nullptr) {
-            return "'" + o.call[k] + "' comes after the method, where it would be an argument: options come "
-                   "first, as in xtrarun MODULE " + o.call[k] + " " + o.call[0] + " ...";
-        }
-    }
-    return "";
-}
-
-// Options anywhere before the method; everything from the method on is the call.
-std::string ParseOptions(const std::vector<std::string>& args, Options* options) {
-    for (size_t k = 0; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (arg.compare(0, 2, "--") == 0) {
-            bool* flag = Flag(options, arg);
-            if (flag == nullptr) return "unknown option '" + Shown(arg) + "'";
-            *flag = true;
-        } else if (options->module.empty()) {
-            options->module = arg;
-        } else {
-            options->call.assign(args.begin() + k, args.end());
-            break;
-        }
-    }
-    return OptionProblem(*options);
-}
-
 }  // namespace
-
-StageWindows::StageWindows() : main_(host::CreateHostMainWindow("xtrarun")) {
-    stage_ = CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-    // Shown and in front, as the title's window is while its scripts run: Wine
-    // confines the pointer only for the program whose window is in front.
-    // No pump here: a message that already waits is the script's to wait for.
-    ShowWindow(main_, SW_SHOW);
-    SetForegroundWindow(main_);
-}
-
-StageWindows::~StageWindows() { DestroyWindow(main_); }
-
-void StageWindows::Pump() {
-    MSG msg;
-    // Ends in a wait, as the host's loop does: only there does Wine send the
-    // X server what the messages asked of it (a clip's pointer grab released).
-    do {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) == WAIT_OBJECT_0);
-}
 
 bool SplitLine(const std::string& line, std::vector<std::string>* words) {
     words->clear();
@@ -519,7 +303,6 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
         out << "xtrarun " << XTRARUN_VERSION << "\n";
         return 0;
     }
-    // The module path and the call's words as Windows and the module read them.
     UINT input = CP_UTF8;
     UINT output = CP_UTF8;
     UINT error = CP_UTF8;
@@ -532,18 +315,21 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
     }
     const Texts texts(input, output, error);
     Printer print(texts, out, err);
-    std::vector<std::string> args;
-    for (size_t k = 0; k < utf8Args.size(); ++k) {
+    // The module path and the call's words as Windows and the module read them.
+    const auto toAnsi = [&](size_t at, std::string* word) {
         std::string ansi;
         std::string why;
-        if (!texts.FromUtf8(utf8Args[k], &ansi, &why)) {
-            err << "xtrarun: argument " << k + 1 << " on the command line " << why << "\n";
-            return kBadInput;
+        if (!texts.FromUtf8(*word, &ansi, &why)) {
+            err << "xtrarun: argument " << at + 1 << " on the command line " << why << "\n";
+            return false;
         }
-        args.push_back(ansi);
+        *word = ansi;
+        return true;
+    };
+    if (!toAnsi(options.moduleAt, &options.module)) return kBadInput;
+    for (size_t k = 0; k < options.call.size(); ++k) {
+        if (!toAnsi(options.callAt + k, &options.call[k])) return kBadInput;
     }
-    options = Options();
-    ParseOptions(args, &options);
 
     const std::string path = host::WindowsPath(options.module);
     Loaded loaded(path);
@@ -552,8 +338,11 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
         out.write(loaded.table.data(), static_cast<std::streamsize>(loaded.table.size()));
         return 0;
     }
-    std::unique_ptr<StageWindows> stage;
-    if (options.stage) stage = std::make_unique<StageWindows>();
+    std::unique_ptr<host::HostWindows> stage;
+    if (options.stage) {
+        stage = std::make_unique<host::HostWindows>("xtrarun");
+        stage->ShowInFront();
+    }
     host::ScriptSession session(loaded.module);
     if (session.object == nullptr) {
         print.Err("xtrarun: '" + options.module + "' gives no scripting interface\n");
@@ -601,7 +390,7 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
         if (code > worst) worst = code;
         // The host's loop first: what the call left to the window in front
         // (Wine's pointer grab for a clip) is done once its answer shows.
-        StageWindows::Pump();
+        host::HostWindows::Pump();
         print.Flush();
     }
     return worst;

@@ -15,31 +15,6 @@ namespace xtrarun {
 // when a quote is left open.
 bool SplitLine(const std::string& line, std::vector<std::string>* words);
 
-// A text of the module's code page as one line shows it: whole characters as
-// they are, and every byte that is not part of one, or is below 32, written
-// out (\0, \t, \xNN), so that it can neither hide nor swallow what follows.
-std::string Shown(const std::string& text);
-
-// The host's main window and its stage, as --stage opens them: owned by the
-// calling thread like the host's own, destroyed with the object.
-class StageWindows {
-public:
-    StageWindows();
-    ~StageWindows();
-    StageWindows(const StageWindows&) = delete;
-    StageWindows& operator=(const StageWindows&) = delete;
-
-    HWND Main() const { return main_; }
-    HWND Stage() const { return stage_; }
-
-    // What the host's message loop does between script calls.
-    static void Pump();
-
-private:
-    HWND main_ = nullptr;
-    HWND stage_ = nullptr;
-};
-
 // Which standard streams are a console: typed input gets a prompt, and each
 // console is read and written in its code page. Files and pipes are UTF-8.
 struct Console {
