@@ -11,6 +11,42 @@
 
 namespace host {
 
+// What the host sees of one call's keeping of its rules: each finding is
+// empty when its rule was kept, else says what the call did instead.
+struct CallFindings {
+    std::string unreleased;  // a value made for the call not back at its reference count
+    std::string address;     // a value operation given the host's own memory (see AddressFault)
+    std::string callValues;  // HostValues at call time not asked for, taken and given back once, or used
+    std::string hostWords;   // words of the instance's header, which the host owns, changed
+    bool Clean() const { return unreleased.empty() && address.empty() && callValues.empty() && hostWords.empty(); }
+    std::string Text() const;  // every finding, joined by "; "
+};
+
+// Watches one call into the module: begun just before the host makes the
+// call, finished just after it returns. Values made for the call are those
+// made from `firstSlot` on.
+class CallWatch {
+public:
+    CallWatch(const Callback& callback, const Instance* instance, size_t firstSlot);
+    // `granted`: whether the host gives HostValues at call time. Then the call
+    // takes it once, gives it back once and makes no value operation on it;
+    // else it takes nothing.
+    CallFindings Finish(const Value* arguments, size_t count, const CallRecord& call, bool granted) const;
+    // The value operations made on the instance's HostValues since the watch began.
+    std::vector<ValueEvent> Events() const;
+
+private:
+    const Callback& callback_;
+    const Instance* instance_;
+    size_t firstSlot_;
+    size_t events_;
+    size_t callEvents_;
+    int queries_;
+    Counts values_;
+    Counts callValues_;
+    std::vector<uint8_t> header_;
+};
+
 class ScriptSession {
 public:
     explicit ScriptSession(Module& module);
@@ -30,13 +66,9 @@ public:
         bool isText = false;
         int32_t integer = 0;
         std::string text;
-        bool balanced = false;  // every value of this call back at its starting reference count
         uint32_t me = 0;        // the slot of argument 0; argument k is in slot me + k
         std::vector<ValueEvent> events;  // the value operations of this call alone
-        std::string addressFault;        // see AddressFault; empty when none
-        // Empty when Call took the call-time HostValues once, gave it back
-        // once and made no value operation on it; else what it did instead.
-        std::string callValuesFault;
+        CallFindings findings;
     };
     // Calls the method with these declared arguments; "me" is added as argument 0.
     Answer Call(uint32_t selector, const std::vector<Arg>& arguments = {});

@@ -27,8 +27,7 @@ struct Reply {
     host::ScriptSession::Answer answer;
 
     bool Clean() const {
-        return answer.status == 0 && answer.written && answer.balanced && answer.addressFault.empty() &&
-               answer.callValuesFault.empty();
+        return answer.status == 0 && answer.written && answer.findings.Clean();
     }
     // The text answer, when the call was clean and answered a text.
     bool Text(std::string* text) const {
@@ -54,9 +53,7 @@ struct StringMaker<Reply> {
         const host::ScriptSession::Answer& a = reply.answer;
         std::string text = "{status " + std::to_string(a.status);
         text += a.written ? "" : ", result untouched";
-        text += a.balanced ? "" : ", values not released";
-        text += a.addressFault.empty() ? "" : ", " + a.addressFault;
-        text += a.callValuesFault.empty() ? "" : ", " + a.callValuesFault;
+        text += a.findings.Clean() ? "" : ", " + a.findings.Text();
         text += a.isText ? ", text \"" + a.text + "\"}" : ", integer " + std::to_string(a.integer) + "}";
         return String(text.c_str());
     }

@@ -77,12 +77,14 @@ TEST_CASE("every method reads its declared arguments in order, each completely, 
         const host::ScriptSession::Answer answer = s.ScriptSession::Call(Selector(c.method), args);
         CHECK(answer.status == 0);
         CHECK(answer.written);
-        CHECK(answer.balanced);
         CHECK(answer.isText == c.textResult);
-        // Each argument read through a copy of its own, the result written
-        // into the call's; the call's own HostValues left unused.
-        CHECK(answer.addressFault == "");
-        CHECK(answer.callValuesFault == "");
+        // Every value released, each argument read through a copy of its
+        // own, the result written into the call's; the call's own HostValues
+        // left unused; the host's header words untouched.
+        CHECK(answer.findings.unreleased == "");
+        CHECK(answer.findings.address == "");
+        CHECK(answer.findings.callValues == "");
+        CHECK(answer.findings.hostWords == "");
 
         std::vector<ValueEvent> expected;
         for (size_t k = 0; k < c.declared.size(); ++k) {

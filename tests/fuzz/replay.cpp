@@ -521,30 +521,20 @@ private:
 
         Refuse(s.mask);
         values.getStringFillsBuffer = s.unterminated;
-        Values& held = host_.callback.callValues;
-        held.events.clear();
-        const Counts before = values.counts;
-        const Counts heldBefore = held.counts;
-        const int queries = host_.callback.counts.queries;
         CallRecord call = Host::NewCall(s.selector, args.data());
+        const CallWatch watch(host_.callback, o.owner, firstSlot);
         const Status status = Host::Call(o.object, &call);
         values.getStringFillsBuffer = false;
         Refuse(0);
         ClipCursor(nullptr);
         if (fileMethod) CheckFileEffects(method, handled, texts, s.unterminated, entriesBefore);
 
-        Expect(host_.callback.counts.queries == queries + 1, "Call did not ask for HostValues once");
-        const int taken = valuesAtCall ? 1 : 0;
-        Expect(held.counts.addRefs == heldBefore.addRefs + taken && held.counts.releases == heldBefore.releases + taken,
-               "Call's HostValues reference not given back exactly once");
-        Expect(held.events.empty(), "a value operation made on Call's own HostValues reference");
-        Expect(values.counts.addRefs == before.addRefs && values.counts.releases == before.releases,
-               "Call took or gave back a reference on the instance's HostValues");
-        for (size_t k = firstSlot; k < values.slots.size(); ++k) {
-            const Values::Slot& slot = values.slots[k];
-            Expect(slot.refs == 1 && slot.acquires == slot.releases, "an argument value not released",
-                   "slot " + std::to_string(k - firstSlot));
-        }
+        // What the host sees of the call's keeping of the rules, as every method test sees it.
+        const CallFindings found = watch.Finish(args.data(), args.size(), call, valuesAtCall);
+        Expect(found.callValues.empty(), "Call's HostValues misused", found.callValues);
+        Expect(found.unreleased.empty(), "an argument value not released", found.unreleased);
+        Expect(found.address.empty(), "a value operation given the host's own memory", found.address);
+        Expect(found.hostWords.empty(), "Call changed the instance's host words", found.hostWords);
         const Status expected = valuesAtCall && s.selector > 16 ? kNoMethod : 0;
         Expect(status == expected, "Call answered a wrong status", Hex(static_cast<uint32_t>(status)));
         if (!handled) {
@@ -568,8 +558,6 @@ private:
                    "argument not read in order, each completely", "argument " + std::to_string(k + 1));
         }
         for (uint32_t size : values.getStringSizes) Expect(size == kTextArgument, "GetString buffer size");
-        const std::string misuse = AddressFault(events, args.data(), args.size(), &call.result);
-        Expect(misuse.empty(), "a value operation given the host's own memory", misuse);
         const ValueOp set = TextAnswer(declared->name) ? ValueOp::SetString : ValueOp::SetInteger;
         Expect(events.back().op == set, "result of the wrong kind or not last");
         Expect(!Host::ResultUntouched(call), "a handled call wrote no result");
