@@ -1,12 +1,9 @@
 # The release package: the three shipped files as the linker wrote them (kept
 # in the build tree, so a file put into dist/ cannot get in), checked like the
 # shipped-file tests check them, with their checksums and a short read-me for
-# the title's staff, zipped the same way each time: fixed order, fixed times,
-# stored without compression.
-#   cmake --build --preset i686 --target package
-# The date the zip's entries carry; it moves with the version.
-set(RELEASE_DATE 2026-12-16)
-
+# the title's staff, zipped the same way each time: fixed order, fixed times
+# (RELEASE_DATE), stored without compression.
+#   cmake --build --preset i686 --target release
 get_property(release_files GLOBAL PROPERTY RELEASE_FILES)
 set(release_zip ${CMAKE_BINARY_DIR}/package/${PROJECT_NAME}-${PROJECT_VERSION}.zip)
 set(pe_checks ${CMAKE_SOURCE_DIR}/tests/pe)
@@ -19,25 +16,16 @@ foreach(file IN LISTS release_files)
   get_filename_component(files_dir ${file} DIRECTORY)
   list(APPEND release_names ${name})
   list(APPEND release_lists ${pe_checks}/${name}.imports)
-  if(name STREQUAL "WIDGET.x32")
-    set(expected ${WIDGET_EXPORTS})
-  else()
-    set(expected --version ${PROJECT_VERSION})
-  endif()
-  # Processor, Windows 4.0, imports, 80386 code, exports, version.
-  list(APPEND release_checks COMMAND /usr/bin/python3 ${pe_checks}/pecheck.py ${CMAKE_OBJDUMP} ${file}
-       ${pe_checks}/${name}.imports ${expected})
+  shipped_file_check(check ${file} ${name})
+  list(APPEND release_checks COMMAND ${check})
 endforeach()
 
 add_custom_command(OUTPUT ${release_zip}
   ${release_checks}
   COMMAND ${CMAKE_COMMAND} -DDIR=${files_dir} "-DFILES=${release_names}" -P ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
-  COMMAND python3 ${release_sources}/package.py --version ${PROJECT_VERSION} --date ${RELEASE_DATE}
+  COMMAND ${WIDGET_PYTHON} ${release_sources}/package.py --version ${PROJECT_VERSION} --date ${RELEASE_DATE}
           --readme ${release_sources}/README.ja.txt --out ${release_zip} ${release_files} ${files_dir}/SHA256SUMS
   DEPENDS widget pakstow pakclear ${release_files} ${release_lists} ${pe_checks}/pecheck.py ${pe_checks}/i386check.sh
           ${release_sources}/package.py ${release_sources}/README.ja.txt ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
   COMMENT "Release package ${release_zip}" VERBATIM)
-# CMake keeps the name "package" for CPack while a build tree holds its
-# configuration, as one configured by an earlier version of this file does.
-file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
-add_custom_target(package DEPENDS ${release_zip})
+add_custom_target(release DEPENDS ${release_zip})

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
-cmake --build "$build" --target package > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+cmake --build "$build" --target release > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 mkdir "$work/unpacked"
 python3 - "$zip" "$work/unpacked" > "$work/zip.txt" 2>&1 <<'EOF' || { cat "$work/zip.txt"; exit 1; }
 import sys, zipfile
@@ -47,14 +47,14 @@ mkdir "$work/copy"
 tar -C "$src" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$work/copy" -xf - ||
   { echo "FAIL: cannot copy the sources"; exit 1; }
 again=$work/copy/build/shipped/package/$(basename "$zip")
-( cd "$work/copy" && cmake --preset shipped && cmake --build --preset shipped --target package ) \
+( cd "$work/copy" && cmake --preset shipped && cmake --build --preset shipped --target release ) \
   > "$work/copy.log" 2>&1 || { cat "$work/copy.log"; echo "FAIL: the shipped-only build failed"; exit 1; }
 same() { [ "$(sha256sum < "$zip")" = "$(sha256sum < "$again")" ]; }
 same || bad "a build at $work/copy gives another zip"
 # A foreign file in the deliverable folder, newer than the build, does not get in.
 cp "$work/copy/build/shipped/dist/pakstow.exe" "$work/copy/build/shipped/dist/WIDGET.x32"
 rm -f "$again"
-cmake --build "$work/copy/build/shipped" --target package >> "$work/copy.log" 2>&1 || bad "the second package failed"
+cmake --build "$work/copy/build/shipped" --target release >> "$work/copy.log" 2>&1 || bad "the second package failed"
 same || bad "a file put into the deliverable folder got into the zip"
 
 # Configured with tests, then for the shipped files alone: no old test list.
