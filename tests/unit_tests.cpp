@@ -153,6 +153,8 @@ TEST_CASE("memcmp orders by the first differing byte, read as unsigned") {
     }
 }
 
+using namespace widget;
+
 namespace {
 
 int g_destroyed = 0;

@@ -3,6 +3,8 @@
 
 #include "values.h"
 
+namespace widget {
+
 Status SetCursorPosMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);
     const int32_t x = lingo.Integer(1);
@@ -30,3 +32,5 @@ Status ClipCursorMethod(InterfaceObject* self, CallInfo* call) {
     lingo.Answer(accepted ? 1 : 0);
     return kStatusOk;
 }
+
+}  // namespace widget

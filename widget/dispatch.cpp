@@ -3,6 +3,8 @@
 #include "guids.h"
 #include "handlers.h"
 
+namespace widget {
+
 // Line order is the method numbering: "new" is 0, then one per method line.
 const char kMethodTable[] =
     "xtra Widget\n"
@@ -74,3 +76,5 @@ Status WIDGET_CALL Call(InterfaceObject* self, CallInfo* call) {
     held->ops->Release(held);
     return status;
 }
+
+}  // namespace widget

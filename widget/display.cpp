@@ -4,6 +4,8 @@
 #include "rt.h"
 #include "values.h"
 
+namespace widget {
+
 static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA is 156 bytes");
 static_assert(offsetof(DEVMODEA, dmSize) == 36 && offsetof(DEVMODEA, dmFields) == 40, "DEVMODEA header");
 static_assert(offsetof(DEVMODEA, dmBitsPerPel) == 104 && offsetof(DEVMODEA, dmPelsWidth) == 108 &&
@@ -58,3 +60,5 @@ Status GetDisplaySettingsMethod(InterfaceObject* self, CallInfo* call) {
     lingo.Answer(answer);
     return kStatusOk;
 }
+
+}  // namespace widget

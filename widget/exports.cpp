@@ -4,6 +4,8 @@
 #include "registrar.h"
 #include "scriptclass.h"
 
+namespace widget {
+
 namespace {
 
 struct CatalogueEntry {
@@ -146,3 +148,5 @@ BOOL WIDGET_CALL DllMain(HINSTANCE, DWORD, LPVOID) {
 }
 
 }  // extern "C"
+
+}  // namespace widget

@@ -3,6 +3,8 @@
 
 #include "objects.h"
 
+namespace widget {
+
 typedef Status (*ClassVisitor)(const GUID* classId, uint32_t classVersion, uint32_t instanceSize,
                                CreateHook create, DestroyHook destroy, void* user);
 typedef Status (*InterfaceVisitor)(const GUID* classId, uint32_t classVersion, const GUID* interfaceId,
@@ -22,3 +24,5 @@ Status WIDGET_CALL DllGetClassObject(const GUID* classId, const GUID* interfaceI
 Status WIDGET_CALL DllCanUnloadNow();
 BOOL WIDGET_CALL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 }
+
+}  // namespace widget

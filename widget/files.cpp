@@ -6,6 +6,8 @@
 #include "rt.h"
 #include "values.h"
 
+namespace widget {
+
 Status CopyFileMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);
     char source[kTextArgumentSize];
@@ -59,3 +61,5 @@ Status CheckFileMethod(InterfaceObject* self, CallInfo* call) {
     lingo.Answer(opened ? 1 : 0);
     return kStatusOk;
 }
+
+}  // namespace widget

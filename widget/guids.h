@@ -3,6 +3,8 @@
 
 #include "layout.h"
 
+namespace widget {
+
 namespace ids {
 
 // Classes.
@@ -38,3 +40,5 @@ inline bool Equal(const GUID& a, const GUID& b) {
 }
 
 }  // namespace ids
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 
 #include "layout.h"
 
+namespace widget {
+
 typedef Status (*MethodHandler)(InterfaceObject* self, CallInfo* call);
 
 // display.cpp
@@ -28,3 +30,5 @@ Status GetStageWindowHandleMethod(InterfaceObject* self, CallInfo* call);
 Status SetTimerMethod(InterfaceObject* self, CallInfo* call);
 Status KillTimerMethod(InterfaceObject* self, CallInfo* call);
 Status WaitTimerMethod(InterfaceObject* self, CallInfo* call);
+
+}  // namespace widget

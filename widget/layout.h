@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <windows.h>
 
+namespace widget {
+
 #define WIDGET_CALL __stdcall
 
 typedef int32_t Status;
@@ -247,3 +249,5 @@ static_assert(offsetof(ScriptClassInstance, interfaces) == 24 && offsetof(Script
 static_assert(sizeof(InterfaceObject) == 12, "InterfaceObject size");
 static_assert(sizeof(CallInfo) == 28, "CallInfo up to the argument array");
 #endif
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 #include "rt.h"
 #include "values.h"
 
+namespace widget {
+
 namespace {
 
 // The player's path: the Windows directory (MAX_PATH at most) and its name.
@@ -63,3 +65,5 @@ Status GetQTW16VersionMethod(InterfaceObject* self, CallInfo* call) {
     AnswerPlayerVersion(self, call, "%s\\Player.exe");
     return kStatusOk;
 }
+
+}  // namespace widget

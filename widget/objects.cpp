@@ -1,5 +1,7 @@
 #include "objects.h"
 
+namespace widget {
+
 namespace {
 
 // Plain counter: the host calls the module from one thread at a time.
@@ -81,3 +83,5 @@ Status WIDGET_CALL InitNothing(InterfaceObject*) {
 }
 
 void WIDGET_CALL DestroyNothing(InterfaceObject*) {}
+
+}  // namespace widget

@@ -5,6 +5,8 @@
 
 #include "layout.h"
 
+namespace widget {
+
 typedef Status(WIDGET_CALL* InitHook)(InterfaceObject* object);
 typedef void(WIDGET_CALL* ObjectDestroyHook)(InterfaceObject* object);
 
@@ -33,3 +35,5 @@ uint32_t WIDGET_CALL ObjectRelease(InterfaceObject* object);
 // Hooks for kinds that need none of their own.
 Status WIDGET_CALL InitNothing(InterfaceObject* object);
 void WIDGET_CALL DestroyNothing(InterfaceObject* object);
+
+}  // namespace widget

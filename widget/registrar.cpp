@@ -3,6 +3,8 @@
 #include "dispatch.h"
 #include "guids.h"
 
+namespace widget {
+
 namespace {
 
 // What the host's registry makes of these numbers is its own business.
@@ -36,3 +38,5 @@ Status WIDGET_CALL Register(InterfaceObject*, HostRegistry* registry, uint32_t c
     // The entry stays with the host: it is not released here.
     return entry->ops->PutValue(entry, kTextValueKind, kMethodTable, kValueFlags, kMethodTableKey);
 }
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 
 #include "objects.h"
 
+namespace widget {
+
 Status WIDGET_CALL RegistrarClassCreate(InstanceHeader* instance);
 void WIDGET_CALL RegistrarClassDestroy(InstanceHeader* instance);
 Status WIDGET_CALL CreateRegisterInterface(InstanceHeader* instance, InterfaceObject** out);
@@ -11,3 +13,5 @@ Status WIDGET_CALL Register(InterfaceObject* self, HostRegistry* registry, uint3
 
 extern const InterfaceKind kRegisterInterfaceKind;
 extern const char kMethodTableKey[];
+
+}  // namespace widget

@@ -3,6 +3,8 @@
 #include "dispatch.h"
 #include "guids.h"
 
+namespace widget {
+
 namespace {
 
 // Asks for words [first, last) in order; every query is made whatever the
@@ -51,3 +53,5 @@ void WIDGET_CALL ScriptClassDestroy(InstanceHeader* instance) {
 Status WIDGET_CALL CreateScriptInterface(InstanceHeader* instance, InterfaceObject** out) {
     return CreateInterfaceObject(instance, kScriptInterfaceKind, out);
 }
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 #include "rt.h"
 #include "values.h"
 
+namespace widget {
+
 namespace {
 
 // Ancestors whose following siblings are still due, kept in a local segment.
@@ -106,3 +108,5 @@ Status WaitTimerMethod(InterfaceObject* self, CallInfo* call) {
     lingo.Answer(1);
     return kStatusOk;
 }
+
+}  // namespace widget

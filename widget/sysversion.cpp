@@ -4,6 +4,8 @@
 #include "rt.h"
 #include "values.h"
 
+namespace widget {
+
 static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA is 148 bytes");
 
 namespace {
@@ -40,3 +42,5 @@ Status CheckOSWinNTMethod(InterfaceObject* self, CallInfo* call) {
     lingo.Answer(answer);
     return kStatusOk;
 }
+
+}  // namespace widget

@@ -2,6 +2,8 @@
 
 #include "rt.h"
 
+namespace widget {
+
 LingoCall::LingoCall(InterfaceObject* self, CallInfo* call)
     : values_(HostValuesOf(self)), call_(call) {}
 
@@ -31,3 +33,5 @@ void LingoCall::Answer(int32_t integer) {
 void LingoCall::Answer(const char* text) {
     values_->ops->SetString(values_, text, &call_->result);
 }
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 
 #include "layout.h"
 
+namespace widget {
+
 constexpr uint32_t kTextArgumentSize = 256;
 
 class LingoCall {
@@ -26,3 +28,5 @@ private:
     HostValues* values_;
     CallInfo* call_;
 };
+
+}  // namespace widget
