@@ -1,5 +1,5 @@
-// Dispatch, driven
-// through the built module file exactly as the host drives it.
+// Dispatch: Call by selector and its hold on HostValues, and the method table
+// whose line order numbers the methods, through the built module file.
 #include <doctest.h>
 
 #include <windows.h>
