@@ -1,4 +1,5 @@
-// The module's code linked in directly: the small runtime.
+// The deliverables' runtime linked in directly: bounded formatting and copying,
+// whole characters of code page 932, and the memory routines.
 #include <doctest.h>
 
 #include <windows.h>
