@@ -40,22 +40,6 @@ std::string Module() {
     return host::ModulePath();
 }
 
-std::string Utf8(const std::wstring& text) {
-    std::string bytes(text.size() * 4 + 1, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], static_cast<int>(bytes.size()),
-                                      nullptr, nullptr);
-    bytes.resize(n > 0 ? n - 1 : 0);
-    return bytes;
-}
-
-std::string CodePage932(const std::wstring& text) {
-    std::string bytes(text.size() * 2 + 1, '\0');
-    const int n = WideCharToMultiByte(932, 0, text.c_str(), -1, &bytes[0], static_cast<int>(bytes.size()), nullptr,
-                                      nullptr);
-    bytes.resize(n > 0 ? n - 1 : 0);
-    return bytes;
-}
-
 // The xtrarun program with its standard streams on files: exit code and the
 // bytes it wrote.
 Outcome RunProgram(const std::wstring& arguments, const std::string& input) {
@@ -183,8 +167,8 @@ TEST_CASE("repl texts are UTF-8 by default and code page bytes with --raw") {
     const std::wstring test = L"\u30C6\u30B9\u30C8";  // テスト
     const std::wstring name = FromCodePage(folder.path) + L"\\" + test + L".txt";
     WriteBytes(name, "x");
-    const std::string utf8Call = "CheckFile " + Utf8(name);
-    const std::string rawCall = "CheckFile " + CodePage932(name);
+    const std::string utf8Call = "CheckFile " + Narrow(name);
+    const std::string rawCall = "CheckFile " + ToCodePage(name);
 
     struct Case {
         const char* name;
@@ -199,8 +183,8 @@ TEST_CASE("repl texts are UTF-8 by default and code page bytes with --raw") {
         {"a byte order mark is skipped", false, "\xEF\xBB\xBF" + utf8Call + "\n", 0, utf8Call + " -- 1\n", ""},
         {"--raw passes code page 932 bytes", true, rawCall + "\n", 0, rawCall + " -- 1\n", ""},
         {"--raw passes UTF-8 bytes unconverted too", true, utf8Call + "\n", 0, utf8Call + " -- 0\n", ""},
-        {"messages quote in UTF-8", false, Utf8(test) + "\n", 2, "",
-         "xtrarun: line 1: unknown method '" + Utf8(test) + "'\n"},
+        {"messages quote in UTF-8", false, Narrow(test) + "\n", 2, "",
+         "xtrarun: line 1: unknown method '" + Narrow(test) + "'\n"},
         {"code page bytes are not UTF-8", false, rawCall + "\n", 2, "",
          "xtrarun: line 1: the line is not UTF-8 text; --raw reads code page 932 bytes as they are\n"},
         {"a character code page 932 has not", false, "CheckFile C:\\\xF0\x9F\x98\x80.txt\n", 2, "",

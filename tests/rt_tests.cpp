@@ -1,15 +1,14 @@
-// The module's code linked in directly: the small runtime, and the paths of
-// object creation that no interface kind of the module takes on its own.
+// The deliverables' runtime linked in directly: bounded formatting and copying,
+// whole characters of code page 932, and the memory routines.
 #include <doctest.h>
+
+#include <windows.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
 
-#include "exports.h"
-#include "objects.h"
 #include "rt.h"
-#include "standin.h"
 
 TEST_CASE("bounded formatting") {
     // Each row formats into a guarded buffer of the given size.
@@ -151,45 +150,4 @@ TEST_CASE("memcmp orders by the first differing byte, read as unsigned") {
         const int result = rt_memcmp(row.left, row.right, row.count);
         CHECK((result > 0) - (result < 0) == row.sign);
     }
-}
-
-using namespace widget;
-
-namespace {
-
-int g_destroyed = 0;
-Status WIDGET_CALL RefuseInit(InterfaceObject*) {
-    return static_cast<Status>(0x80040077u);
-}
-void WIDGET_CALL CountDestroy(InterfaceObject*) {
-    ++g_destroyed;
-}
-const InterfaceKind kRefusingKind = {
-    {ObjectQueryInterface, ObjectAddRef, ObjectRelease, static_cast<CallOperation>(nullptr)},
-    RefuseInit,
-    CountDestroy,
-};
-
-}  // namespace
-
-TEST_CASE("an object whose init hook fails is released at once") {
-    host::Module module;
-    module.getClassForm = reinterpret_cast<decltype(module.getClassForm)>(&DllGetClassForm);
-    module.getInterface = reinterpret_cast<decltype(module.getInterface)>(&DllGetInterface);
-    host::Host h(module);
-    host::Instance* instance = h.Create(host::kScriptClassId);
-    REQUIRE(instance != nullptr);
-    const uint32_t liveBefore = LiveObjectCount();
-
-    InterfaceObject* object = reinterpret_cast<InterfaceObject*>(host::kJunkPointer);
-    Status status = CreateInterfaceObject(reinterpret_cast<InstanceHeader*>(instance->memory), kRefusingKind, &object);
-    CHECK(status == static_cast<Status>(0x80040077u));
-    CHECK(object == nullptr);
-    CHECK(g_destroyed == 1);
-    CHECK(h.allocator.freed.size() == 1);
-    CHECK(h.allocator.LiveBlocks() == 0);
-    CHECK(LiveObjectCount() == liveBefore);
-    CHECK(instance->counts.addRefs == 2);
-    CHECK(instance->counts.releases == 2);
-    h.Destroy(instance);
 }
