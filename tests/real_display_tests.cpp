@@ -27,7 +27,8 @@ namespace {
 std::string XSide(const std::string& command) {
     typedef LONG(WINAPI * SpawnFn)(char* const argv[], int wait);
     static const SpawnFn spawn =
-        reinterpret_cast<SpawnFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp"));
+        reinterpret_cast<SpawnFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                                                          "__wine_unix_spawnvp")));
     const char* output = std::getenv("XSIDE_OUTPUT");
     const bool underWine = spawn != nullptr;
     REQUIRE_MESSAGE(underWine, "not under Wine: no __wine_unix_spawnvp");
