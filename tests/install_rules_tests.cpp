@@ -195,6 +195,7 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 TEST_CASE("an installation's platform calls, in order") {
     const std::vector<std::string> start = {"GetWindowsDirectoryA(260)", "GetCurrentDirectoryA(260)"};
     const std::string profile = "GetPrivateProfileStringA(install, SHOCKWAVE, <none>, 260, ";
+    const std::string longWindows = "C:\\" + std::string(300, 'W');
     struct Row {
         const char* name;
         Platform answers;
@@ -222,6 +223,9 @@ TEST_CASE("an installation's platform calls, in order") {
          Joined(Joined(start, {profile + "D:\\tollek\\ORLinfo.ini)"}), FoldersAndCopies("D:\\"))},
         // Without it every path would lie on the current drive.
         {"no Windows directory", {nullptr, 3, "Q:\\", nullptr, {}}, {"GetWindowsDirectoryA(260)"}},
+        // The answer is the size needed: the buffer holds nothing to build on.
+        {"a Windows directory longer than the buffer", {longWindows.c_str(), 3, "Q:\\", nullptr, {}},
+         {"GetWindowsDirectoryA(260)"}},
     };
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
