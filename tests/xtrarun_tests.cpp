@@ -204,6 +204,12 @@ TEST_CASE("repl texts are UTF-8 by default and code page bytes with --raw") {
          "xtrarun: line 1: the line is not UTF-8 text; --raw reads code page 932 bytes as they are\n"},
         {"a character code page 932 has not", false, "CheckFile C:\\\xF0\x9F\x98\x80.txt\n", 2, "",
          "xtrarun: line 1: the line holds U+1F600, which code page 932 cannot hold\n"},
+        // Not their look-alikes: the yen sign would become a backslash, and
+        // C:\windows\win.ini exists.
+        {"a yen sign is no backslash", false, "CheckFile C:\\windows\xC2\xA5win.ini\n", 2, "",
+         "xtrarun: line 1: the line holds U+00A5, which code page 932 cannot hold\n"},
+        {"an accented letter is no plain one", false, "CheckFile C:\\windows\\w\xC3\xACn.ini\n", 2, "",
+         "xtrarun: line 1: the line holds U+00EC, which code page 932 cannot hold\n"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
