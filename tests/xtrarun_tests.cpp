@@ -418,3 +418,32 @@ TEST_CASE("options come in any order; WaitTimer waits only where a timer can wak
     CHECK(timed.out == "SetTimer 3 10 -- 1\nWaitTimer -- 1\nKillTimer 3 -- 1\n");
     CHECK(timed.err.empty());
 }
+
+TEST_CASE("a text of 255 bytes reaches the module whole, one of 256 is refused") {
+    Folder folder;
+    const std::string prefix = folder / "";
+    REQUIRE(prefix.size() < 200);
+    const std::string name = prefix + std::string(255 - prefix.size(), 'n');
+    WriteBytes(FromCodePage(name), "x");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"255 bytes: the file is found", name, 0, "1\n", ""},
+        {"256 bytes", name + "n", 2, "",
+         "xtrarun: argument 1 of CheckFile (fname) is 256 bytes; the module reads 255 and would get '" + name +
+             "': not called\n"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        Outcome o = RunWith({Module(), "CheckFile", c.text});
+        CHECK(o.code == c.code);
+        CHECK(o.out == c.out);
+        CHECK(o.err == c.err);
+    }
+}
