@@ -1,17 +1,32 @@
 #!/bin/sh
-# The X server wrapper, on a server of its own: `run`, from an environment
-# without the cookie (CTest's), still sees the mode and the pointer its
-# command left changed, puts them back and fails.
+# The X server wrapper, on a server of its own: the cookie reaches xauth on
+# its standard input, never on a command line that every user can read from
+# /proc; and `run`, from an environment without the cookie (CTest's), still
+# sees the mode and the pointer its command left changed, puts them back and
+# fails.
 #   xdisplay_cases.sh XDISPLAY_SH
 set -u
 xdisplay=$1
 work=$(mktemp -d) || exit 1
 trap 'sh "$xdisplay" stop "$work/x" >/dev/null 2>&1; rm -rf "$work"' EXIT
-mkdir "$work/x"
+mkdir "$work/bin" "$work/x"
 fail=0
 
-env -u XAUTHORITY sh "$xdisplay" start "$work/x" > "$work/start.log" 2>&1 \
+# xauth as the wrapper starts it, its arguments written down.
+real=$(command -v xauth) || { echo "FAIL: xauth is not installed"; exit 1; }
+cat > "$work/bin/xauth" <<SH
+#!/bin/sh
+printf '%s\n' "\$*" >> "$work/xauth-args"
+exec "$real" "\$@"
+SH
+chmod +x "$work/bin/xauth"
+env -u XAUTHORITY PATH="$work/bin:$PATH" sh "$xdisplay" start "$work/x" > "$work/start.log" 2>&1 \
   || { echo "FAIL: xdisplay.sh start: $(cat "$work/start.log")"; exit 1; }
+cookie=$(xauth -f "$work/x/xauthority" list | awk '{ print $3 }')
+[ -n "$cookie" ] || { echo "FAIL: no cookie in $work/x/xauthority"; fail=1; }
+if [ -n "$cookie" ] && grep -q "$cookie" "$work/xauth-args"; then
+  echo "FAIL: the cookie was on xauth's command line: $(cat "$work/xauth-args")"; fail=1
+fi
 
 size=$(env -u XAUTHORITY sh "$xdisplay" size "$work/x")
 [ "$size" = 1024x768 ] || { echo "FAIL: xdisplay.sh size said '$size', not 1024x768"; fail=1; }
@@ -37,5 +52,5 @@ the mode left changed|XAUTHORITY=$AUTH xrandr -s 640x480|1|the screen was left a
 the pointer left moved|XAUTHORITY=$AUTH xdotool mousemove 7 9|1|the pointer was left at 7 9, not
 a failed command keeps its code|XAUTHORITY=$AUTH xrandr -s 800x600; exit 3|3|the screen was left at 800x600
 CASES
-[ $fail -ne 0 ] || echo "ok: run put the screen back"
+[ $fail -ne 0 ] || echo "ok: the cookie stayed off command lines, and run put the screen back"
 exit $fail
