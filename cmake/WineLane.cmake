@@ -14,6 +14,7 @@ if(WIDGET_LANE STREQUAL "i686")
   # The lane's own scripts, with stand-ins for what they meet.
   add_test(NAME i686.lane.i386-path
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/i386_path_cases.sh ${CMAKE_SOURCE_DIR}/cmake/i386-path.sh)
+  add_test(NAME i686.lane.own-probe COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/own_probe_case.sh ${CMAKE_SOURCE_DIR}/cmake/wine-lane.sh)
   add_test(NAME i686.lane.wine-run
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/wine_run_cases.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/WineRun.cmake)
 else()

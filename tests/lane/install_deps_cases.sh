@@ -14,7 +14,9 @@ sed "s|/etc/|$work/etc/|g" "$script" > "$work/tree/scripts/install-deps.sh"
 fail=0
 
 # The probe as the case says: "native", "namespace", or "-" for nothing works.
+# Written where no other user can put a program of theirs in its place.
 cat > "$work/tree/cmake/i386-probe.sh" <<'SH'
+[ -O "${1%/*}" ] && [ "$(stat -c %a "${1%/*}")" = 700 ] || echo "i386 probe written where others can: $1" >> "$STATE/log"
 : > "$1"
 SH
 cat > "$work/tree/cmake/i386-path.sh" <<'SH'
