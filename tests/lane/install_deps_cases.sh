@@ -65,10 +65,14 @@ printf 'qemu-user:\n  Installed: (none)\n  Candidate: %s\n' "$candidate"
 SH
 cat > "$work/bin/apt-get" <<'SH'
 #!/bin/sh
+# Two runs at once could undo each other's source: each holds the lock.
+flock -n "$ETC/apt/sources.list.d" true && echo "apt-get $1 while the run holds no lock" >> "$STATE/log"
 case "$1" in
   update)
     sources=$(ls "$ETC/apt/sources.list.d")
     echo "apt-get $* (sources: $(echo $sources))" >> "$STATE/log"
+    # NETWORK=once: only the first update fetches anything.
+    [ "$NETWORK" != once ] || [ ! -f "$STATE/updated" ] || NETWORK=off
     if [ "$NETWORK" = off ]; then
       echo "W: Failed to fetch http://deb.debian.org/debian/dists/$CODENAME/InRelease" >&2
       # apt 2.6 and later, told so, fail on it; otherwise they go on.
@@ -118,7 +122,8 @@ chmod +x "$work/bin/"*
 # One run: CASE NAME, then the release's answers, then the expected exit code
 # and log on standard input. QEMU_INSTALLED is qemu-user's installed version
 # ("" for none); MISSING the packages not installed; I386 whether dpkg has the
-# architecture already. LOCALE=built: ja_JP.UTF-8 is there.
+# architecture already. LOCALE=built: ja_JP.UTF-8 is there. NETWORK=off: no
+# update fetches anything; NETWORK=once: only the first does.
 run() {
   name=$1 CODENAME=$2 QEMU_RELEASE=$3 QEMU_BACKPORTS=$4 I386_PATH=$5 QEMU_INSTALLED=$6 MISSING=$7 I386=$8
   NETWORK=${NETWORK:-on} SUITE=$CODENAME-backports
@@ -154,9 +159,10 @@ run() {
 run "Debian 12, i386 under qemu" bookworm 1:7.2+dfsg-7+deb12u12 1:9.2.1+ds-1~bpo12+1 namespace "" \
     "wine32:i386 xauth" no <<'LOG'
 exit 0
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
 dpkg --add-architecture i386
-apt-get update -q (sources: debian.sources)
-apt-get update -q (sources: bookworm-backports.sources debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: bookworm-backports.sources debian.sources)
 apt-get install -y -q --no-install-recommends wine32:i386 xauth
 apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user
 locale-gen
@@ -165,7 +171,7 @@ installed: qemu-user
 LOG
 run "Debian 13, i386 under qemu" trixie 1:10.0.2+ds-2 "" namespace "" "cmake" yes <<'LOG'
 exit 0
-apt-get update -q (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
 apt-get install -y -q --no-install-recommends cmake
 apt-get install -y -q --no-install-recommends qemu-user
 locale-gen
@@ -174,7 +180,7 @@ installed: qemu-user
 LOG
 run "Debian 12, i386 natively" bookworm 1:7.2+dfsg-7+deb12u12 1:9.2.1+ds-1~bpo12+1 native "" "fuse3" yes <<'LOG'
 exit 0
-apt-get update -q (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
 apt-get install -y -q --no-install-recommends fuse3
 locale-gen
 sources: debian.sources 
@@ -182,16 +188,16 @@ LOG
 run "Debian 12, qemu-user 7.2 installed, backports gives no 9" bookworm 1:7.2+dfsg-7+deb12u12 "" namespace \
     1:7.2+dfsg-7+deb12u12 "" yes <<'LOG'
 exit 1
-apt-get update -q (sources: debian.sources)
-apt-get update -q (sources: bookworm-backports.sources debian.sources)
-apt-get update -q (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: bookworm-backports.sources debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
 sources: debian.sources 
 installed: qemu-user
 LOG
 BACKPORTS_SOURCE=1 run "Debian 12, a backports source already there" bookworm 1:7.2+dfsg-7+deb12u12 \
     1:9.2.1+ds-1~bpo12+1 namespace "" "" yes <<'LOG'
 exit 0
-apt-get update -q (sources: bookworm-backports.sources debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: bookworm-backports.sources debian.sources)
 apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user
 locale-gen
 sources: bookworm-backports.sources debian.sources 
@@ -201,6 +207,25 @@ LOCALE=built run "Debian 13, nothing missing" trixie 1:10.0.2+ds-2 "" namespace 
 exit 0
 sources: debian.sources 
 installed: qemu-user
+LOG
+NETWORK=off run "Debian 12, offline" bookworm 1:7.2+dfsg-7+deb12u12 "" namespace "" "wine32:i386" no <<'LOG'
+exit 1
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+sources: debian.sources 
+LOG
+NETWORK=once run "Debian 12, offline once i386 is added" bookworm 1:7.2+dfsg-7+deb12u12 "" native "" \
+    "wine32:i386" no <<'LOG'
+exit 1
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+dpkg --add-architecture i386
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+dpkg --remove-architecture i386
+sources: debian.sources 
+LOG
+NETWORK=off run "Debian 13, only the locale missing, offline" trixie 1:10.0.2+ds-2 "" native "" "" yes <<'LOG'
+exit 0
+locale-gen
+sources: debian.sources 
 LOG
 [ $fail -ne 0 ] || echo "ok: every case installed and changed what it should"
 exit $fail
