@@ -22,6 +22,8 @@ else()
   add_test(NAME x64.lane.fuzz-args COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/fuzz_args_cases.sh ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh)
   # What scripts/install-deps.sh would install and change, with stand-ins for apt.
   add_test(NAME x64.lane.install-deps COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/install_deps_cases.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)
+  # A fault test killed at its timeout leaves nothing running.
+  add_test(NAME x64.lane.faults-killed COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/faults_killed_case.sh ${CMAKE_SOURCE_DIR}/tests/fault_volumes.sh)
   # The X server wrapper, on a server of its own.
   add_test(NAME x64.lane.xdisplay COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/xdisplay_cases.sh ${CMAKE_SOURCE_DIR}/cmake/xdisplay.sh)
 endif()
