@@ -24,6 +24,8 @@ else()
   add_test(NAME x64.lane.install-deps COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/install_deps_cases.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)
   # A fault test killed at its timeout leaves nothing running.
   add_test(NAME x64.lane.faults-killed COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/faults_killed_case.sh ${CMAKE_SOURCE_DIR}/tests/fault_volumes.sh)
+  # A checkout path the build tools would take as shell syntax is refused.
+  add_test(NAME x64.lane.checkout-path COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/checkout_path_cases.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR})
   # The X server wrapper, on a server of its own.
   add_test(NAME x64.lane.xdisplay COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/xdisplay_cases.sh ${CMAKE_SOURCE_DIR}/cmake/xdisplay.sh)
 endif()
