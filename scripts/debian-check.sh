@@ -49,6 +49,10 @@ trusted_folder() {
     if (( 8#$mode & 8#022 )) && { [ $leaf -eq 1 ] || ! (( 8#$mode & 8#1000 )); }; then
       echo "$d can be written by others (mode $mode)"; return 1
     fi
+    # The system's user, who has no account here, must pass through to it.
+    if [ $leaf -eq 0 ] && ! (( 8#$mode & 8#001 )); then
+      echo "the system's user could not pass through $d (mode $mode)"; return 1
+    fi
     [ "$d" != / ] || return 0
     d=$(dirname "$d") leaf=0
   done
@@ -57,8 +61,6 @@ if [ -n "${2:-}" ]; then
   [ -e "$2" ] || mkdir -m 700 "$2"
   dir=$(realpath -e "$2")
   why=$(trusted_folder "$dir") || { echo "debian-check: refusing $dir: $why" >&2; exit 2; }
-  # A whole system with setuid programs goes in: only root may enter.
-  chmod 700 "$dir"
   owned=1
 else
   dir=$(mktemp -d -t "debian-check-$release.XXXXXX")
@@ -117,6 +119,10 @@ else
 fi
 git clone -q --no-local "$src" "$root/home/user/widget"
 chown -R "$user:$user" "$root/home/user"
+# A whole system with setuid programs lies in the folder: only root and the
+# system's user, whose group no one here has, may pass through it.
+chown "root:$user" "$dir"
+chmod 710 "$dir"
 made=$(date +%s)
 log "system ready in $((made - started)) s: $(. "$root/etc/os-release" && echo "$PRETTY_NAME")"
 
