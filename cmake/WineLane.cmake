@@ -14,11 +14,20 @@ if(WIDGET_LANE STREQUAL "i686")
   # The lane's own scripts, with stand-ins for what they meet.
   add_test(NAME i686.lane.i386-path
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/i386_path_cases.sh ${CMAKE_SOURCE_DIR}/cmake/i386-path.sh)
+  add_test(NAME i686.lane.own-probe COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/own_probe_case.sh ${CMAKE_SOURCE_DIR}/cmake/wine-lane.sh)
   add_test(NAME i686.lane.wine-run
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/wine_run_cases.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/WineRun.cmake)
 else()
   add_test(NAME x64.lane.locale COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/locale_cases.sh ${CMAKE_SOURCE_DIR}/cmake/wine-lane.sh)
   add_test(NAME x64.lane.fuzz-args COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/fuzz_args_cases.sh ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh)
+  # What scripts/install-deps.sh would install and change, with stand-ins for apt.
+  add_test(NAME x64.lane.install-deps COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/install_deps_cases.sh ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh)
+  # A fault test killed at its timeout leaves nothing running.
+  add_test(NAME x64.lane.faults-killed COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/faults_killed_case.sh ${CMAKE_SOURCE_DIR}/tests/fault_volumes.sh)
+  # A checkout path the build tools would take as shell syntax is refused.
+  add_test(NAME x64.lane.checkout-path COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/checkout_path_cases.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR})
+  # The X server wrapper, on a server of its own.
+  add_test(NAME x64.lane.xdisplay COMMAND sh ${CMAKE_SOURCE_DIR}/tests/lane/xdisplay_cases.sh ${CMAKE_SOURCE_DIR}/cmake/xdisplay.sh)
 endif()
 
 set(LANE_FIXTURE wine_${WIDGET_LANE})

@@ -40,15 +40,18 @@ case "$WIDGET_LANE" in
     # setting untouched, or through the machine's own entry. Chosen once per
     # command, before any output is sent away; i386-path.sh says why when
     # nothing works. The probe is the build's, beside the lane's prefixes;
-    # a prefix elsewhere (the demo's) gets one written for the occasion.
+    # a prefix elsewhere (the demo's) gets one written for the occasion, in
+    # a folder of its own that no other user can put a program into.
     choose_path() {
       probe=$(dirname "$WINEPREFIX")/i386-probe own=
       if [ ! -x "$probe" ]; then
-        own=$(mktemp) && sh "$here/i386-probe.sh" "$own" && probe=$own || exit 1
+        own=$(mktemp -d) || exit 1
+        probe=$own/i386-probe
+        sh "$here/i386-probe.sh" "$probe" || { rm -rf "$own"; exit 1; }
       fi
       status=0
       i386_path=$("$here/i386-path.sh" "$probe") || status=$?
-      [ -z "$own" ] || rm -f "$own"
+      [ -z "$own" ] || rm -rf "$own"
       [ $status -eq 0 ] || exit 1
     }
     in_lane() {

@@ -66,7 +66,9 @@ case "$cmd" in
     while [ $number -lt 100 ]; do
       if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
         : > "$dir/display.new"
-        xauth -q -f "$dir/xauthority" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie"
+        # On xauth's standard input (echo is the shell's own): a command
+        # line can be read by every user from /proc.
+        echo "add :$number MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$dir/xauthority" source -
         Xorg ":$number" -config "$here/xorg-dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log" \
           -auth "$dir/xauthority" -noreset -nolisten tcp -displayfd 3 3>"$dir/display.new" </dev/null >/dev/null 2>&1 &
         pid=$!

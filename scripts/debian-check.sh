@@ -1,40 +1,98 @@
 #!/usr/bin/env bash
 # Tries the README's two commands on a fresh, minimal Debian system as a new
 # user would, and prints CTest's summary:
-#   scripts/debian-check.sh [--reuse] RELEASE [DIR]   (RELEASE: bookworm, trixie...)
-# Makes a root of RELEASE with mmdebstrap (kept as DIR/RELEASE.tar for the next
-# run), unpacks it afresh into DIR/root, clones this checkout's committed HEAD
-# into the home of a new user (uid 1000) there, and inside it under bwrap:
+#   scripts/debian-check.sh [--keep] [--reuse] RELEASE [DIR]   (RELEASE: bookworm, trixie...)
+# Makes a root of RELEASE with mmdebstrap, unpacks it afresh into DIR/root,
+# clones this checkout's committed HEAD into the home of a new user there, and
+# inside it under bwrap:
 #   1. `bash scripts/setup.sh` as the user: it stops and names the command to
 #      run as root;
 #   2. that command as root;
 #   3. `bash scripts/setup.sh` and `bash scripts/test.sh` as the user, then
 #      lists any process still running.
 # bwrap, not chroot: the i686 lane makes a user namespace, which a chroot
-# forbids. Needs root on this machine (mmdebstrap, the user's files); DIR
-# defaults to $TMPDIR/debian-check-RELEASE. Logs: DIR/*.log. --reuse keeps
-# the system an earlier run installed (DIR/root) and only clones the checkout
-# afresh, skipping steps 1 and 2: for trying a change again.
+# forbids. Needs root on this machine (mmdebstrap, the user's files).
+# DIR, when given, must be root's and writable by no one else; it keeps the
+# system as DIR/RELEASE.tar for the next run. Without it, a new folder from
+# mktemp -d holds the logs (DIR/*.log). The unpacked root, with its setuid
+# programs, is removed at the end; --keep keeps it for a later --reuse, which
+# keeps the system that run installed and only clones the checkout afresh,
+# skipping steps 1 and 2: for trying a change again.
 set -euo pipefail
-reuse=0
-[ "${1:-}" != --reuse ] || { reuse=1; shift; }
-release=${1:?usage: scripts/debian-check.sh [--reuse] RELEASE [DIR]}
+keep=0 reuse=0
+while :; do
+  case "${1:-}" in
+    --keep) keep=1; shift ;;
+    --reuse) reuse=1 keep=1; shift ;;
+    *) break ;;
+  esac
+done
+usage="usage: scripts/debian-check.sh [--keep] [--reuse] RELEASE [DIR]"
+release=${1:?$usage}
 case "$release" in *[!a-z]*) echo "debian-check: not a release name: $release" >&2; exit 2 ;; esac
 src=$(cd "$(dirname "$0")/.." && pwd)
-dir=${2:-${TMPDIR:-/tmp}/debian-check-$release}
 [ "$(id -u)" -eq 0 ] || { echo "debian-check: run as root (it makes a Debian system with mmdebstrap)" >&2; exit 2; }
-for tool in mmdebstrap bwrap setpriv git; do
+for tool in mmdebstrap bwrap setpriv git getent; do
   command -v "$tool" >/dev/null || { echo "debian-check: $tool is missing" >&2; exit 2; }
 done
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+[ $keep -eq 0 ] || [ -n "${2:-}" ] || { echo "debian-check: --keep and --reuse need a DIR" >&2; echo "$usage" >&2; exit 2; }
+
+# Root unpacks and runs what lies in the folder: no one else may have put
+# anything there, nor be able to rename any folder on its path.
+trusted_folder() {
+  local d=$1 leaf=1 owner mode
+  while :; do
+    owner=$(stat -c %u "$d") mode=$(stat -c %a "$d")
+    [ "$owner" = 0 ] || { echo "$d belongs to uid $owner, not root"; return 1; }
+    # Others' write permission is what counts (the sticky bit of /tmp keeps
+    # their hands off root's entries, but not off the leaf's contents).
+    if (( 8#$mode & 8#022 )) && { [ $leaf -eq 1 ] || ! (( 8#$mode & 8#1000 )); }; then
+      echo "$d can be written by others (mode $mode)"; return 1
+    fi
+    # The system's user, who has no account here, must pass through to it.
+    if [ $leaf -eq 0 ] && ! (( 8#$mode & 8#001 )); then
+      echo "the system's user could not pass through $d (mode $mode)"; return 1
+    fi
+    [ "$d" != / ] || return 0
+    d=$(dirname "$d") leaf=0
+  done
+}
+if [ -n "${2:-}" ]; then
+  [ -e "$2" ] || mkdir -m 700 "$2"
+  dir=$(realpath -e "$2")
+  why=$(trusted_folder "$dir") || { echo "debian-check: refusing $dir: $why" >&2; exit 2; }
+  owned=1
+else
+  dir=$(mktemp -d -t "debian-check-$release.XXXXXX")
+  owned=0
+fi
 root=$dir/root
-user=1000
+
+# The new user's uid is one no account on this machine has: a user of this
+# machine with that uid could reach into the system's processes, and through
+# them into its files, which root then runs install-deps.sh from.
+free_uid() {
+  local u
+  for ((u = 50000; u < 60000; u++)); do
+    if ! getent passwd "$u" >/dev/null && ! getent group "$u" >/dev/null && [ -z "$(ps -o pid= -u "$u")" ]; then
+      echo "$u"; return 0
+    fi
+  done
+  return 1
+}
 
 # The processes of the system under test die with their bwrap (its own pid
-# namespace); an interruption also ends the one running.
+# namespace); an interruption also ends the one running. The root goes at the
+# end (unless kept), and so does a folder of our own but for its logs.
 child=
-trap '[ -z "$child" ] || kill "$child" 2>/dev/null || true' EXIT
+finish() {
+  [ -z "$child" ] || kill "$child" 2>/dev/null || true
+  [ -z "$child" ] || wait "$child" 2>/dev/null || true
+  [ $keep -eq 1 ] || rm -rf "$root"
+  [ $owned -eq 1 ] || rm -f "$dir/$release.tar" "$dir/$release.tar.new"
+  echo "debian-check: logs in $dir"
+}
+trap finish EXIT
 trap 'exit 130' INT TERM
 
 log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*"; }
@@ -42,14 +100,17 @@ started=$(date +%s)
 
 if [ $reuse -eq 1 ]; then
   [ -x "$root/usr/bin/wine" ] || { echo "debian-check: no installed system in $root to reuse" >&2; exit 2; }
+  user=$(awk -F: '$1 == "user" { print $3 }' "$root/etc/passwd")
+  ! getent passwd "$user" >/dev/null || { echo "debian-check: uid $user of the kept system now has an account here" >&2; exit 2; }
   rm -rf "$root/home/user/widget"
-elif [ ! -s "$dir/$release.tar" ]; then
-  log "making a minimal $release system (log: $dir/mmdebstrap.log)"
-  mmdebstrap --variant=apt --format=tar --include=ca-certificates,git "$release" "$dir/$release.tar.new" \
-    > "$dir/mmdebstrap.log" 2>&1 || { tail -20 "$dir/mmdebstrap.log" >&2; exit 1; }
-  mv "$dir/$release.tar.new" "$dir/$release.tar"
-fi
-if [ $reuse -eq 0 ]; then
+else
+  if [ ! -s "$dir/$release.tar" ]; then
+    log "making a minimal $release system (log: $dir/mmdebstrap.log)"
+    mmdebstrap --variant=apt --format=tar --include=ca-certificates,git "$release" "$dir/$release.tar.new" \
+      > "$dir/mmdebstrap.log" 2>&1 || { tail -20 "$dir/mmdebstrap.log" >&2; exit 1; }
+    mv "$dir/$release.tar.new" "$dir/$release.tar"
+  fi
+  user=$(free_uid) || { echo "debian-check: no free uid from 50000 to 59999 for the system's user" >&2; exit 2; }
   rm -rf "$root"
   mkdir "$root"
   tar -C "$root" -xf "$dir/$release.tar"
@@ -58,6 +119,10 @@ if [ $reuse -eq 0 ]; then
 fi
 git clone -q --no-local "$src" "$root/home/user/widget"
 chown -R "$user:$user" "$root/home/user"
+# A whole system with setuid programs lies in the folder: only root and the
+# system's user, whose group no one here has, may pass through it.
+chown "root:$user" "$dir"
+chmod 710 "$dir"
 made=$(date +%s)
 log "system ready in $((made - started)) s: $(. "$root/etc/os-release" && echo "$PRETTY_NAME")"
 
@@ -66,11 +131,21 @@ log "system ready in $((made - started)) s: $(. "$root/etc/os-release" && echo "
 inside() {
   local as=$1 logfile=$2; shift 2
   # FUSE as on the user's machine: the fault tests mount a disc with it.
-  local args=(--bind "$root" / --dev /dev --dev-bind-try /dev/fuse /dev/fuse --proc /proc --perms 1777 --tmpfs /tmp
-              --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent
+  # Its own IPC and host name; the network is the host's (apt downloads).
+  # /proc/sys read-only: the root step could otherwise set the host's sysctls.
+  local args=(--bind "$root" / --dev /dev --dev-bind-try /dev/fuse /dev/fuse --proc /proc --ro-bind /proc/sys /proc/sys
+              --perms 1777 --tmpfs /tmp --ro-bind /etc/resolv.conf /etc/resolv.conf
+              --unshare-pid --unshare-ipc --unshare-uts --hostname "debian-$release" --die-with-parent
               --clearenv --setenv PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin
               --setenv LANG C.UTF-8)
   if [ "$as" = root ]; then
+    # Root of the system only: what dpkg, apt and the maintainer scripts need
+    # for files, users and apt's own unprivileged downloads, not mounts,
+    # devices, modules or raw access.
+    args+=(--cap-drop ALL)
+    for cap in CHOWN DAC_OVERRIDE DAC_READ_SEARCH FOWNER FSETID KILL SETGID SETUID SETFCAP; do
+      args+=(--cap-add "CAP_$cap")
+    done
     args+=(--setenv HOME /root --chdir /home/user/widget)
     bwrap "${args[@]}" "$@" > "$logfile" 2>&1 &
   else

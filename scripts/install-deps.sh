@@ -49,11 +49,14 @@ missing=()
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
 # A machine that runs i386 programs itself, or through its own binfmt_misc
 # entry, needs no qemu-user of ours.
+# The probe is written in a folder of our own: run as root, a name others
+# can guess would let them put their program in its place.
 i386_path() {
   local probe path
-  probe=$(mktemp) || return 0
-  sh "$cmake_dir/i386-probe.sh" "$probe" && path=$(sh "$cmake_dir/i386-path.sh" "$probe" 2>/dev/null) || path=
-  rm -f "$probe"
+  probe=$(mktemp -d) || return 0
+  sh "$cmake_dir/i386-probe.sh" "$probe/i386-probe" &&
+    path=$(sh "$cmake_dir/i386-path.sh" "$probe/i386-probe" 2>/dev/null) || path=
+  rm -rf "$probe"
   echo "$path"
 }
 need_qemu=0
@@ -100,13 +103,26 @@ fi
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
 
+# One run at a time: two at once could remove each other's source. The lock
+# is on a folder only root can change, so no one else can plant it.
+exec 9< /etc/apt/sources.list.d
+flock -n 9 || { echo "waiting for another run of install-deps.sh to end"; flock 9; }
+
+# A list that could not be fetched fails the update (apt 2.6 and later; an
+# older apt ignores the option), rather than leaving old or no lists behind.
+update() { apt-get update -q -o APT::Update::Error-Mode=any; }
+
+# Nothing changes before one update has fetched every list.
+if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ] || [ $need_i386 -eq 1 ]; then
+  update || fail "apt-get update could not fetch every package list (offline?): nothing was changed"
+fi
 if [ $need_i386 -eq 1 ]; then
   dpkg --add-architecture i386
+  if ! update; then
+    dpkg --remove-architecture i386
+    fail "apt-get update could not fetch the i386 package lists: removed the i386 architecture again"
+  fi
   echo "added the i386 architecture to dpkg (for 32-bit Wine)"
-fi
-
-if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ]; then
-  apt-get update -q || fail "apt-get update failed"
 fi
 
 suite=""
@@ -123,9 +139,9 @@ if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
       "$uri" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
     echo "added the $backports source $bp (for $qemu 9 or later)"
-    if ! apt-get update -q || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
+    if ! update || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
       rm -f "$bp"
-      apt-get update -q || true
+      update || true
       fail "$backports from $uri gave no $qemu 9 or later: removed $bp again"
     fi
   fi

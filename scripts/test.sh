@@ -14,6 +14,10 @@ stop_lanes() {
     b=build/$lane
     for wrapper in "$b/wine-lane" "$b/wine-lane-x11"; do [ ! -x "$wrapper" ] || "$wrapper" stop; done
     [ ! -d "$b/versionprefix" ] || WIDGET_LANE=$lane WINEPREFIX=$PWD/$b/versionprefix cmake/wine-lane.sh stop
+    # The fault tests' server runs as root of a user namespace, so its
+    # folder is root's: reached from one such namespace too.
+    [ ! -d "$b/faultprefix" ] || unshare --user --map-root-user \
+      env WIDGET_LANE="$lane" WINEPREFIX="$PWD/$b/faultprefix" cmake/wine-lane.sh stop
     [ ! -d "$b/xorg" ] || cmake/xdisplay.sh stop "$b/xorg"
   done
 }

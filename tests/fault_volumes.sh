@@ -25,7 +25,11 @@ case "${1:-}" in
     exit 0 ;;
   run)
     shift
-    exec unshare --user --map-root-user --mount bash "$0" inside "$@" ;;
+    # A PID namespace too: killed at CTest's timeout (SIGKILL, no trap runs),
+    # this process takes the namespace's first process with it, and the
+    # kernel then ends every other one, the FUSE disc and the Wine server
+    # included, and with them the mounts.
+    exec unshare --user --map-root-user --mount --pid --fork --kill-child --mount-proc bash "$0" inside "$@" ;;
   inside) shift ;;
   *) echo "usage: fault_volumes.sh prepare|run ..." >&2; exit 2 ;;
 esac

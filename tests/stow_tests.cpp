@@ -115,6 +115,7 @@ TEST_CASE("an installation's platform calls, in order") {
     // D:\時間表: its last second byte is a backslash.
     const std::string kJapaneseWindows = "D:\\\x8E\x9E\x8A\xD4\x95\x5C";
     const std::string kJapaneseStartup = StartupBelow(kJapaneseWindows);
+    const std::string longWindows = "C:\\" + std::string(300, 'W');
     struct Row {
         const char* name;
         Platform answers;
@@ -152,6 +153,9 @@ TEST_CASE("an installation's platform calls, in order") {
          Joined(Joined(start, {profile + "Q:\\tollek\\ORLinfo.ini)"}), FoldersAndCopies("Q:\\", kJapaneseWindows))},
         // Without it every path would lie on the current drive.
         {"no Windows directory", {nullptr, 3, "Q:\\", nullptr, {}}, {"GetWindowsDirectoryA(260)"}},
+        // The answer is the size needed: the buffer holds nothing to build on.
+        {"a Windows directory longer than the buffer", {longWindows.c_str(), 3, "Q:\\", nullptr, {}},
+         {"GetWindowsDirectoryA(260)"}},
     };
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));

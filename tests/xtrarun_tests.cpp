@@ -189,6 +189,12 @@ TEST_CASE("repl texts are UTF-8 by default and code page bytes with --raw") {
          "xtrarun: line 1: the line is not UTF-8 text; --raw reads code page 932 bytes as they are\n"},
         {"a character code page 932 has not", false, "CheckFile C:\\\xF0\x9F\x98\x80.txt\n", 2, "",
          "xtrarun: line 1: the line holds U+1F600, which code page 932 cannot hold\n"},
+        // Not their look-alikes: the yen sign would become a backslash, and
+        // C:\windows\win.ini exists.
+        {"a yen sign is no backslash", false, "CheckFile C:\\windows\xC2\xA5win.ini\n", 2, "",
+         "xtrarun: line 1: the line holds U+00A5, which code page 932 cannot hold\n"},
+        {"an accented letter is no plain one", false, "CheckFile C:\\windows\\w\xC3\xACn.ini\n", 2, "",
+         "xtrarun: line 1: the line holds U+00EC, which code page 932 cannot hold\n"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
@@ -417,4 +423,33 @@ TEST_CASE("options come in any order; WaitTimer waits only where a timer can wak
     Outcome timed = RunWith({Module(), "--repl", "--stage"}, "SetTimer 3 10\nWaitTimer\nKillTimer 3\n");
     CHECK(timed.out == "SetTimer 3 10 -- 1\nWaitTimer -- 1\nKillTimer 3 -- 1\n");
     CHECK(timed.err.empty());
+}
+
+TEST_CASE("a text of 255 bytes reaches the module whole, one of 256 is refused") {
+    Folder folder;
+    const std::string prefix = folder / "";
+    REQUIRE(prefix.size() < 200);
+    const std::string name = prefix + std::string(255 - prefix.size(), 'n');
+    WriteBytes(FromCodePage(name), "x");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"255 bytes: the file is found", name, 0, "1\n", ""},
+        {"256 bytes", name + "n", 2, "",
+         "xtrarun: argument 1 of CheckFile (fname) is 256 bytes; the module reads 255 and would get '" + name +
+             "': not called\n"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        Outcome o = RunWith({Module(), "CheckFile", c.text});
+        CHECK(o.code == c.code);
+        CHECK(o.out == c.out);
+        CHECK(o.err == c.err);
+    }
 }

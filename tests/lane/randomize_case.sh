@@ -7,16 +7,24 @@ set -u
 lane=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+# start /wait does not wait for a Unix program (Wine starts it outside any
+# Windows process, with nothing to wait on): the program writes its answer
+# under another name and renames it when done, and this script waits for it.
 # Into files: Wine's services would hold a pipe open.
-"$lane" run cmd /c start /wait /unix /bin/sh -c "cat /proc/self/personality > '$work/personality'" \
+"$lane" run cmd /c start /wait /unix /bin/sh -c \
+  "cat /proc/self/personality > '$work/personality.new' && mv '$work/personality.new' '$work/personality'" \
   > "$work/out" 2>&1 || { echo "FAIL: the lane could not run cmd: $(cat "$work/out")"; exit 1; }
-personality=$(cat "$work/personality" 2>/dev/null)
+waited=0
+while [ ! -f "$work/personality" ] && [ $waited -lt 600 ]; do sleep 0.1; waited=$((waited + 1)); done
+[ -f "$work/personality" ] || {
+  echo "FAIL: the Unix program wrote no personality within 60 s (cmd said: '$(cat "$work/out")')"; exit 1; }
+personality=$(cat "$work/personality")
 case "$personality" in
-  *[!0-9a-f]* | '') echo "FAIL: no personality read: '$personality'"; exit 1 ;;
+  *[!0-9a-f]* | '') echo "FAIL: not a personality: '$personality'"; exit 1 ;;
 esac
 # ADDR_NO_RANDOMIZE
 if [ $((0x$personality & 0x40000)) -eq 0 ]; then
   echo "FAIL: a program started in the lane runs with address randomization (personality $personality)"
   exit 1
 fi
-echo "ok: no address randomization (personality $personality)"
+echo "ok: no address randomization (personality $personality, written $((waited / 10)).$((waited % 10)) s after cmd ended)"

@@ -42,6 +42,12 @@ def newer_version(pe):
     pe.VS_FIXEDFILEINFO[0].FileVersionLS += 1
 
 
+def pentium_code(pe):
+    """cpuid (0f a2) at the start of the code, where the disassembly begins."""
+    code = next(s for s in pe.sections if s.Name.rstrip(b"\0") == b".text")
+    pe.set_bytes_at_rva(code.VirtualAddress, b"\x0f\xa2")
+
+
 class rename:
     """A name in the import or export tables, replaced in the file's bytes."""
     def __init__(self, old, new):
@@ -65,6 +71,7 @@ cases = [
     ("Unicode import", "module", rename(b"CopyFileA", b"CopyFileW"), "import not allowed: kernel32.dll!CopyFileW"),
     ("export renamed", "module", rename(first_export, first_export[:-1] + b"X"), "exports are"),
     ("other version", "program", newer_version, "version resource says 1.0.0.2, expected"),
+    ("a Pentium instruction", "module", pentium_code, "cpuid"),
 ]
 
 fail = 0
@@ -90,7 +97,8 @@ with tempfile.TemporaryDirectory() as work:
         with open(path, "wb") as out:
             out.write(data)
         result = run(path, kind)
-        if result.returncode == 0 or expected not in result.stdout:
+        said_ok = any(line.startswith("ok:") for line in result.stdout.splitlines())
+        if result.returncode == 0 or said_ok or expected not in result.stdout:
             print("FAIL: %s: the check said (exit %d):\n%s" % (name, result.returncode, result.stdout))
             fail = 1
 if not fail:
