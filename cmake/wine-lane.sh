@@ -1,37 +1,87 @@
-#!/bin/sh
-# Runs Windows programs of one test lane under Wine, in the lane's own prefix.
-#   wine-lane.sh run PROGRAM [ARGS...]   run one program (the test emulator)
-#   wine-lane.sh start                   make the prefix if needed, start the lane's wineserver
-#   wine-lane.sh stop                    stop the lane's wineserver
-#   wine-lane.sh prepare                 make the prefix if needed, start nothing
-# WIDGET_LANE (i686 or x64) and WINEPREFIX come from the generated wrapper;
-# WIDGET_GRAPHICS=x11 makes the prefix use Wine's X11 driver on $DISPLAY
-# (read from the file WIDGET_XDISPLAY_FILE names, when set) instead of null.
-set -eu
+#!/usr/bin/env bash
+# Runs Windows programs of one test lane under Wine, in one prefix. Every input
+# is an argument, so that any path works as it stands:
+#   wine-lane.sh LANE PREFIX [--x11 DISPLAY_FILE] VERB [ARGS...]
+# LANE is i686 or x64; PREFIX the Wine prefix, made on first use. With --x11
+# the prefix uses Wine's X11 driver on the X server whose display the file
+# names (cmake/xdisplay.sh writes it, the server's cookie beside it); without
+# it, Wine's null graphics driver. VERB:
+#   prepare               make the prefix if needed, start nothing
+#   start                 make the prefix if needed and start its wineserver
+#   run PROGRAM [ARGS...] run one program (the tests' emulator)
+#   stop                  stop the prefix's wineserver
+#   path                  how this machine runs i386 programs (i686 only):
+#                         native, namespace or machine (cmake/i386-path.sh)
+set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-: "${WIDGET_LANE:?}" "${WINEPREFIX:?}"
-cmd=${1:-}
-[ $# -gt 0 ] && shift
+usage() {
+  echo "usage: wine-lane.sh i686|x64 PREFIX [--x11 DISPLAY_FILE] prepare|start|stop|path|run PROGRAM [ARGS...]" >&2
+  exit 2
+}
+[ $# -ge 3 ] || usage
+lane=$1 prefix=$2
+shift 2
+display_file=
+if [ "$1" = --x11 ]; then
+  [ $# -ge 3 ] || usage
+  display_file=$2
+  shift 2
+fi
+verb=$1
+shift
+case "$verb" in
+  prepare | start | stop | path) [ $# -eq 0 ] || usage ;;
+  run) [ $# -ge 1 ] || usage ;;
+  *) usage ;;
+esac
+case "$lane" in
+  i686 | x64) ;;
+  *) echo "wine-lane: unknown lane '$lane' (i686, x64)" >&2; exit 2 ;;
+esac
+[ "$verb" != path ] || [ "$lane" = i686 ] || { echo "wine-lane: path is the i686 lane's" >&2; exit 2; }
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+case "$prefix" in /*) ;; *) prefix=$PWD/$prefix ;; esac
+export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 # No Mono or Gecko installers, and no menu entries or file associations
 # written into the user's desktop folders.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Code page 932, as on the target systems: without the locale the installer's
 # Japanese names would be something else.
-if [ "$cmd" != stop ]; then
-  locales=$(locale -a 2>/dev/null) || locales=
-  if ! grep -qix 'ja_JP.utf8' <<EOF
-$locales
-EOF
-  then
+if [ "$verb" != stop ] && [ "$verb" != path ]; then
+  # Listed first: grep -q stops reading at the first match, and a pipe would
+  # then fail on locale's broken write.
+  locales=$(locale -a 2> /dev/null) || locales=
+  if ! grep -qix 'ja_JP.utf8' <<< "$locales"; then
     echo "wine-lane: the ja_JP.UTF-8 locale is missing (Wine's code page 932): scripts/install-deps.sh adds it" >&2
     exit 1
   fi
   export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 fi
 
-case "$WIDGET_LANE" in
+# The smallest static i386 Linux program: it exits with code 0. The i686 lane
+# runs it to learn how this machine runs i386 programs. Written whole, then
+# moved into place, so that a lane's prefixes can share it.
+write_probe() {
+  local new
+  new=$(mktemp "$1.XXXXXX")
+  # ELF header: 32-bit, little-endian, executable, machine 3 (i386), entry
+  # 0x08048054. One loadable segment: the whole 91-byte file at 0x08048000,
+  # read and execute. Code: xor ebx,ebx; xor eax,eax; inc eax; int 0x80 (exit(0)).
+  {
+    printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000'
+    printf '\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000'
+    printf '\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000'
+    printf '\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010'
+    printf '\133\000\000\000\133\000\000\000\005\000\000\000\000\020\000\000'
+    printf '\061\333\061\300\100\315\200'
+  } > "$new"
+  chmod 700 "$new"
+  mv "$new" "$1"
+}
+
+case "$lane" in
   i686)
     export WINEARCH=win32
     loader=/usr/lib/wine/wine
@@ -39,17 +89,22 @@ case "$WIDGET_LANE" in
     # registered in a private namespace, which leaves the machine's own
     # setting untouched, or through the machine's own entry. Chosen once per
     # command, before any output is sent away; i386-path.sh says why when
-    # nothing works. The probe is the build's, beside the lane's prefixes;
-    # a prefix elsewhere (the demo's) gets one written for the occasion, in
-    # a folder of its own that no other user can put a program into.
+    # nothing works. The probe lies beside the prefix, in a folder of the
+    # user's own; where others may write to that folder, it is written for
+    # the occasion in a private one, so that no one can put a program there.
     choose_path() {
-      probe=$(dirname "$WINEPREFIX")/i386-probe own=
-      if [ ! -x "$probe" ]; then
-        own=$(mktemp -d) || exit 1
+      local folder own=
+      folder=$(dirname "$prefix")
+      mkdir -p "$folder"
+      if [ -O "$folder" ] && [ -z "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
+        probe=$folder/i386-probe
+        [ -x "$probe" ] || write_probe "$probe"
+      else
+        own=$(mktemp -d)
         probe=$own/i386-probe
-        sh "$here/i386-probe.sh" "$probe" || { rm -rf "$own"; exit 1; }
+        write_probe "$probe"
       fi
-      status=0
+      local status=0
       i386_path=$("$here/i386-path.sh" "$probe") || status=$?
       [ -z "$own" ] || rm -rf "$own"
       [ $status -eq 0 ] || exit 1
@@ -75,16 +130,18 @@ case "$WIDGET_LANE" in
     # get 32 MiB of randomization, short of that page.)
     in_lane() { setarch -R "$@"; }
     ;;
-  *) echo "unknown lane $WIDGET_LANE" >&2; exit 2 ;;
 esac
 server=/usr/lib/wine/wineserver
 
-graphics=${WIDGET_GRAPHICS:-null}
-if [ "$graphics" = x11 ] && [ -n "${WIDGET_XDISPLAY_FILE:-}" ] && [ "$cmd" != stop ]; then
-  DISPLAY=$(cat "$WIDGET_XDISPLAY_FILE" 2>/dev/null) ||
-    { echo "no X server started: $WIDGET_XDISPLAY_FILE is missing" >&2; exit 2; }
-  XAUTHORITY=$(dirname "$WIDGET_XDISPLAY_FILE")/xauthority
-  export DISPLAY XAUTHORITY
+graphics=null
+if [ -n "$display_file" ]; then
+  graphics=x11
+  if [ "$verb" != stop ] && [ "$verb" != path ]; then
+    DISPLAY=$(cat "$display_file" 2>/dev/null) ||
+      { echo "wine-lane: no X server started: $display_file is missing" >&2; exit 2; }
+    XAUTHORITY=$(dirname "$display_file")/xauthority
+    export DISPLAY XAUTHORITY
+  fi
 fi
 
 # What the marker holds once the prefix is set up as below; a prefix made by an
@@ -92,17 +149,17 @@ fi
 ready_mark="setup 2"
 
 ensure_prefix() {
-  [ "$(cat "$WINEPREFIX/.lane-ready" 2>/dev/null)" = "$ready_mark" ] && return 0
-  mkdir -p "$(dirname "$WINEPREFIX")"
+  [ "$(cat "$prefix/.lane-ready" 2>/dev/null)" = "$ready_mark" ] && return 0
+  mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    if [ "$(cat "$WINEPREFIX/.lane-ready" 2>/dev/null)" != "$ready_mark" ]; then
+    if [ "$(cat "$prefix/.lane-ready" 2>/dev/null)" != "$ready_mark" ]; then
       # Each step's output in a log, shown when the step fails.
-      log=$WINEPREFIX.setup.log
+      log=$prefix.setup.log
       : > "$log"
       step() {
-        in_lane "$loader" "$@" >>"$log" 2>&1 ||
-          { echo "wine-lane: setting up $WINEPREFIX failed at '$*' (log: $log):" >&2; tail -n 5 "$log" >&2; exit 1; }
+        in_lane "$loader" "$@" >> "$log" 2>&1 ||
+          { echo "wine-lane: setting up $prefix failed at '$*' (log: $log):" >&2; tail -n 5 "$log" >&2; exit 1; }
       }
       step wineboot -i
       # Without a display, windows need the null graphics driver.
@@ -112,36 +169,44 @@ ensure_prefix() {
       # or end it with code 0 when told not to show its dialog.
       step reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d none /f
       "$server" -w
-      echo "$ready_mark" > "$WINEPREFIX/.lane-ready"
+      echo "$ready_mark" > "$prefix/.lane-ready"
     fi
-  ) 9>"$WINEPREFIX.lock"
+  ) 9> "$prefix.lock"
 }
 
-case "$cmd" in run|start|prepare) choose_path ;; esac
-case "$cmd" in
+case "$verb" in
+  path)
+    choose_path
+    echo "$i386_path"
+    ;;
   run)
+    choose_path
     ensure_prefix
     in_lane "$loader" "$@"
     ;;
   start)
+    choose_path
     ensure_prefix
     # A server left from an earlier run may hold a desktop on a display that is gone.
-    if [ "$graphics" = x11 ]; then "$server" -k 2>/dev/null || true; "$server" -w 2>/dev/null || true; fi
+    if [ "$graphics" = x11 ]; then
+      "$server" -k 2> /dev/null || true
+      "$server" -w 2> /dev/null || true
+    fi
     # Detached from our output, which the test runner waits on: the server
     # and Wine's own service processes outlive this command. They all end
     # when no program has used the prefix for ten minutes, so that an
     # interrupted run leaves nothing for good; less would end them while a
     # test works without Wine (a prefix copy takes minutes under load), and
     # each program would then start its own desktop, too slowly under qemu.
-    "$server" -p600 </dev/null >/dev/null 2>&1 || true  # one may be running already
-    in_lane "$loader" wineboot </dev/null >/dev/null 2>&1
+    "$server" -p600 < /dev/null > /dev/null 2>&1 || true # one may be running already
+    in_lane "$loader" wineboot < /dev/null > /dev/null 2>&1
     ;;
   prepare)
+    choose_path
     ensure_prefix
     ;;
   stop)
-    "$server" -k 2>/dev/null || true
-    "$server" -w 2>/dev/null || true
+    "$server" -k 2> /dev/null || true
+    "$server" -w 2> /dev/null || true
     ;;
-  *) echo "usage: wine-lane.sh run PROGRAM [ARGS...] | start | stop | prepare" >&2; exit 2 ;;
 esac

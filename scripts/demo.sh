@@ -8,18 +8,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib.sh
 
 # Whatever the demo starts or makes goes again however it ends, Ctrl-C and
 # SIGTERM included: so the traps come before anything is started or copied.
-work='' xdir='' session_pid=''
-lane() { "$root/cmake/wine-lane.sh" "$@"; }
-xdisplay() { "$root/cmake/xdisplay.sh" "$@"; }
+work='' xdir='' session_pid='' prefix='' x11=()
+lane() { wine_lane i686 "$prefix" ${x11[@]+"${x11[@]}"} "$@"; }
+xdisplay() { bash "$root/cmake/xdisplay.sh" "$@"; }
 cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
   if [ -n "$work" ]; then
     # Ends every Wine process of the demo's prefix, the host session included.
-    WIDGET_LANE=i686 WINEPREFIX=$work/prefix lane stop >/dev/null 2>&1 || true
+    wine_lane i686 "$work/prefix" stop >/dev/null 2>&1 || true
     # Wine's server folder for the prefix, named after its device and inode.
     if [ -d "$work/prefix" ]; then
       server=$(stat -c '%d %i' "$work/prefix" | { read -r d i; printf 'server-%x-%x' "$d" "$i"; })
@@ -34,9 +35,7 @@ cleanup() {
   [ -z "$xdir" ] || xdisplay stop "$xdir" >/dev/null 2>&1 || true
   [ -z "$work" ] || rm -rf "$work"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+at_exit cleanup
 
 TARGETS=demo_files LANES=i686 bash scripts/build.sh >/dev/null
 dist=$root/dist
@@ -45,11 +44,11 @@ tools=$root/build/i686/tools
 # One copy of the lane's prepared prefix, so that each demo starts clean without
 # the half minute a new prefix takes under emulation.
 template=$root/build/i686/wineprefix
-"$root/build/i686/wine-lane" prepare
+wine_lane i686 "$template" prepare
 work=$(mktemp -d -t widget-demo.XXXXXX)
-cp -a "$template" "$work/prefix"
-rm -f "$work/prefix/dosdevices/q:"
-export WIDGET_LANE=i686 WINEPREFIX=$work/prefix
+prefix=$work/prefix
+cp -a "$template" "$prefix"
+rm -f "$prefix/dosdevices/q:"
 
 n=0
 mismatches=0
@@ -84,18 +83,20 @@ xtra() {
 # driver there (it takes its driver when its server starts).
 xdir=$work/xorg
 if xdisplay start "$xdir" >/dev/null 2>&1; then
+  # xdotool reads the X side too: the display and, where the server asks
+  # for one, the cookie.
   DISPLAY=$(cat "$xdir/display")
-  export DISPLAY WIDGET_GRAPHICS=x11
-  # The cookie, where the server asks for one.
+  export DISPLAY
   [ ! -f "$xdir/xauthority" ] || export XAUTHORITY=$xdir/xauthority
-  sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$WINEPREFIX/user.reg"
+  x11=(--x11 "$xdir/display")
+  sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
 else
   xdir=''
 fi
 
-step "A throwaway Windows in $WINEPREFIX"
+step "A throwaway Windows in $prefix"
 lane start
-windows=$WINEPREFIX/drive_c/windows
+windows=$prefix/drive_c/windows
 if [ -n "$xdir" ]; then
   echo "   on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))"
 else
@@ -113,7 +114,7 @@ source "$root/tests/title_disc.sh"
 disc=$work/disc
 # The information file names an old Startup entry for the installer to remove.
 make_title_disc "$disc" oldtitle.lnk
-ln -s "$disc" "$WINEPREFIX/dosdevices/q:"
+ln -s "$disc" "$prefix/dosdevices/q:"
 startup=$(startup_folder "$windows")
 mkdir -p "$startup"
 echo "old entry" > "$startup/oldtitle.lnk"

@@ -7,6 +7,7 @@
 # failure, the seed and the shortest step list found, and exit code 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 usage() { echo "usage: scripts/fuzz.sh SEEDS [STEPS_PER_SEED]  (SEEDS: N or FIRST-LAST)${1:+: $1}" >&2; exit 2; }
 [ $# -ge 1 ] && [ $# -le 2 ] || usage
 seeds=$1
@@ -25,19 +26,16 @@ fi
 [[ "$steps" =~ $positive ]] || usage "not a step count: $steps"
 case "$lane" in x64|i686) ;; *) usage "LANE is x64 or i686, not $lane" ;; esac
 LANES=$lane bash scripts/build.sh >/dev/null
-wrapper=build/$lane/wine-lane
+prefix=$PWD/build/$lane/wineprefix
 out=build/$lane/fuzz-output.txt
 # The shipped module in the i686 lane; the x64 lane's own build of it.
 module=$PWD/build/x64/bin/WIDGET.x32
 [ "$lane" = i686 ] && module=$PWD/dist/WIDGET.x32
-# Set before the server starts, so that an interruption stops it too.
-trap '"$wrapper" stop' EXIT
-trap 'exit 130' INT TERM
-"$wrapper" start
+lane_start "$lane" "$prefix"
 status=0
 # Wine's output goes to a file: its services would hold a pipe open.
 WIDGET_MODULE="$module" FUZZ_SEEDS=$seeds FUZZ_STEPS=$steps \
-  "$wrapper" run "build/$lane/tests/fuzz_tests.exe" >"$out" 2>&1 &
+  wine_lane "$lane" "$prefix" run "build/$lane/tests/fuzz_tests.exe" >"$out" 2>&1 &
 wait $! || status=$?
 echo "lane $lane, seeds $seeds:"
 grep -v '^\[doctest\]\|^===' "$out" || true

@@ -49,14 +49,14 @@ missing=()
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
 # A machine that runs i386 programs itself, or through its own binfmt_misc
 # entry, needs no qemu-user of ours.
-# The probe is written in a folder of our own: run as root, a name others
-# can guess would let them put their program in its place.
+# The lanes' runner tells, with its probe beside a prefix in a folder of our
+# own: run as root, a name others can guess would let them put their program
+# in the probe's place.
 i386_path() {
-  local probe path
-  probe=$(mktemp -d) || return 0
-  sh "$cmake_dir/i386-probe.sh" "$probe/i386-probe" &&
-    path=$(sh "$cmake_dir/i386-path.sh" "$probe/i386-probe" 2>/dev/null) || path=
-  rm -rf "$probe"
+  local dir path
+  dir=$(mktemp -d) || return 0
+  path=$(bash "$cmake_dir/wine-lane.sh" i686 "$dir/prefix" path 2>/dev/null) || path=
+  rm -rf "$dir"
   echo "$path"
 }
 need_qemu=0

@@ -16,11 +16,11 @@
 # The Windows folder lies on a volume of 4 MiB, its contents linked from the prefix.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/fail_report.sh"
+source "$here/../scripts/lib.sh"
+report_failures
 
 case "${1:-}" in
   prepare)
-    source "$here/lane_prefix.sh"
     copy_lane_prefix "$2" "$3"
     exit 0 ;;
   run)
@@ -38,7 +38,7 @@ esac
 # children alone, and vanish with them.
 lane=$1 prefix=$2 work=$3
 shift 3
-lane() { WIDGET_LANE=$lane WINEPREFIX=$prefix "$here/../cmake/wine-lane.sh" "$@"; }
+lane() { wine_lane "$lane" "$prefix" "$@"; }
 
 rm -rf "$work"
 mkdir -p "$work/windows.disk" "$work/copy-volume" "$work/disc.files" "$work/disc"

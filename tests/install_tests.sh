@@ -2,10 +2,13 @@
 # Runs install_tests.exe with a disc folder mapped to drive Q: of the lane's
 # prefix and a Startup folder made here under its UTF-8 name, then checks on
 # this side that the entry the installer was told to delete is gone.
-#   install_tests.sh WINE_LANE PREFIX DISC_FOLDER INSTALL_TESTS_EXE
+#   install_tests.sh LANE PREFIX DISC_FOLDER INSTALL_TESTS_EXE
+# The checks on this side report every failure.
 set -euo pipefail
-source "$(dirname "$0")/fail_report.sh"
+source "$(dirname "$0")/../scripts/lib.sh"
+report_failures
 lane=$1 prefix=$2 disc=$3 driver=$4
+lane() { wine_lane "$lane" "$prefix" "$@"; }
 
 source "$(dirname "$0")/title_disc.sh"
 windows="$prefix/drive_c/windows"
@@ -19,7 +22,7 @@ clean() {
   rm -f "$drive"
   rm -rf "$disc" "${windows:?}/$title_start_menu" "$windows/tollek"
   # The disc drive test leaves its type in the prefix's registry.
-  "$lane" run reg delete 'HKLM\Software\Wine\Drives' /v q: /f >/dev/null 2>&1 || true
+  lane run reg delete 'HKLM\Software\Wine\Drives' /v q: /f >/dev/null 2>&1 || true
 }
 clean
 trap clean EXIT
@@ -29,15 +32,8 @@ echo entry > "$startup/seeded.lnk"
 chmod a-w "$startup/seeded.lnk"
 echo entry > "$startup/seeded-stays.lnk"
 
-INSTALL_DISC="$disc" "$lane" run "$driver"
+INSTALL_DISC="$disc" lane run "$driver"
 
-status=0
-if [ -e "$startup/seeded.lnk" ]; then
-  echo "FAILED: $startup/seeded.lnk is still there" >&2
-  status=1
-fi
-if [ ! -e "$startup/seeded-stays.lnk" ]; then
-  echo "FAILED: $startup/seeded-stays.lnk was deleted too" >&2
-  status=1
-fi
-exit $status
+[ ! -e "$startup/seeded.lnk" ] || fail "$startup/seeded.lnk is still there"
+[ -e "$startup/seeded-stays.lnk" ] || fail "$startup/seeded-stays.lnk was deleted too"
+finish "the seeded Startup entry deleted, the other kept"

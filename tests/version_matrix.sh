@@ -10,15 +10,16 @@
 # from a disc on Q: and removes it again. XTRARUN, MODULE, PAKSTOW and
 # PAKCLEAR name the files (Unix paths).
 set -euo pipefail
+# Each check tries every step and reports each failure.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/fail_report.sh"
-lane() { WIDGET_LANE=i686 WINEPREFIX=$prefix "$here/../cmake/wine-lane.sh" "$@"; }
+source "$here/../scripts/lib.sh"
+report_failures
+lane() { wine_lane i686 "$prefix" "$@"; }
 
 cmd=$1
 case "$cmd" in
   prepare)
     prefix=$3
-    source "$here/lane_prefix.sh"
     copy_lane_prefix "$2" "$prefix"
     lane start
     exit 0 ;;
@@ -42,8 +43,6 @@ clean() {
 clean
 work=$(mktemp -d -t widget-version.XXXXXX)
 trap 'clean; rm -rf "$work"' EXIT
-status=0
-fail() { echo "FAILED ($version): $*" >&2; status=1; }
 
 lane run reg add 'HKCU\Software\Wine' /v Version /d "$version" /f > "$work/reg.log" 2>&1 \
   || { cat "$work/reg.log" >&2; exit 1; }
@@ -54,7 +53,7 @@ lane run "$XTRARUN" "$MODULE" --repl < "$work/calls" > "$work/raw" 2>&1 || true
 tr -d '\r' < "$work/raw" > "$work/answers"
 printf 'GetOSVersion -- "%s"\nCheckOSWinNT -- %s\n' "$want_os" "$want_nt" > "$work/expected"
 if ! cmp -s "$work/answers" "$work/expected"; then
-  fail "GetOSVersion and CheckOSWinNT answered [$(tr '\n' ' ' < "$work/answers")]," \
+  fail "$version: GetOSVersion and CheckOSWinNT answered [$(tr '\n' ' ' < "$work/answers")]," \
        "expected [$(tr '\n' ' ' < "$work/expected")]"
 fi
 
@@ -67,15 +66,14 @@ if [ "$install" = install ]; then
   ln -s "$disc" "$drive"
 
   # Started in a folder of the disc, as from the title's autorun.
-  (cd "$disc/MOVIES" && lane run "$PAKSTOW") || fail "pakstow.exe exit code $?"
+  (cd "$disc/MOVIES" && lane run "$PAKSTOW") || fail "$version: pakstow.exe exit code $?"
   for f in "${title_files[@]}"; do
-    cmp -s "$disc/$f" "$windows/$f" || fail "not installed: $f"
+    cmp -s "$disc/$f" "$windows/$f" || fail "$version: not installed: $f"
   done
-  [ ! -e "$startup/old.lnk" ] || fail "the Startup entry old.lnk is still there"
+  [ ! -e "$startup/old.lnk" ] || fail "$version: the Startup entry old.lnk is still there"
 
-  lane run "$PAKCLEAR" || fail "pakclear.exe exit code $?"
-  [ ! -e "$windows/tollek" ] || fail "left after removal: $(cd "$windows" && find tollek | tr '\n' ' ')"
+  lane run "$PAKCLEAR" || fail "$version: pakclear.exe exit code $?"
+  [ ! -e "$windows/tollek" ] || fail "$version: left after removal: $(cd "$windows" && find tollek | tr '\n' ' ')"
 fi
 
-[ $status -ne 0 ] || echo "ok: $version answers $want_os and $want_nt ($install)"
-exit $status
+finish "$version answers $want_os and $want_nt ($install)"

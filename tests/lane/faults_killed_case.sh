@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A fault test killed as CTest ends one at its timeout (SIGKILL to the test's
 # process, no trap runs) leaves nothing running: not the FUSE disc, not the
 # Wine server it started. A copy of fault_volumes.sh with a stand-in for the
@@ -11,12 +11,14 @@ work=$(mktemp -d) || exit 1
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null; rm -rf "$work"' EXIT
 tests=$(dirname "$script")
-mkdir -p "$work/tree/tests" "$work/tree/cmake" "$work/prefix/drive_c/windows" "$work/prefix/dosdevices"
-cp "$script" "$tests/scratched_disc.py" "$tests/fail_report.sh" "$tests/lane_prefix.sh" "$work/tree/tests/"
+mkdir -p "$work/tree/tests" "$work/tree/cmake" "$work/tree/scripts" "$work/prefix/drive_c/windows" \
+  "$work/prefix/dosdevices"
+cp "$script" "$tests/scratched_disc.py" "$work/tree/tests/"
+cp "$tests/../scripts/lib.sh" "$work/tree/scripts/"
 cp "$(command -v sleep)" "$work/waiter"
 cat > "$work/tree/cmake/wine-lane.sh" <<SH
-#!/bin/sh
-case "\$1" in
+#!/usr/bin/env bash
+case "\$3" in
   start) setsid "$work/waiter" 600 </dev/null >/dev/null 2>&1 & ;;
   run) : > "$work/running"; exec "$work/waiter" 600 ;;
 esac

@@ -13,14 +13,13 @@ mkdir -p "$work/tree/scripts" "$work/tree/cmake" "$work/bin"
 sed "s|/etc/|$work/etc/|g" "$script" > "$work/tree/scripts/install-deps.sh"
 fail=0
 
-# The probe as the case says: "native", "namespace", or "-" for nothing works.
-# Written where no other user can put a program of theirs in its place.
-cat > "$work/tree/cmake/i386-probe.sh" <<'SH'
-[ -O "${1%/*}" ] && [ "$(stat -c %a "${1%/*}")" = 700 ] || echo "i386 probe written where others can: $1" >> "$STATE/log"
-: > "$1"
-SH
-cat > "$work/tree/cmake/i386-path.sh" <<'SH'
-[ -f "$1" ] && [ "$I386_PATH" != - ] && echo "$I386_PATH"
+# The lanes' runner, asked how the machine runs i386 programs: as the case
+# says, "native", "namespace", or "-" for nothing works. Asked for a prefix in
+# a folder where no other user can put a program in the probe's place.
+cat > "$work/tree/cmake/wine-lane.sh" <<'SH'
+folder=${2%/*}
+[ -O "$folder" ] && [ "$(stat -c %a "$folder")" = 700 ] || echo "i386 probe written where others can: $folder" >> "$STATE/log"
+[ "$1 $3" = "i686 path" ] && [ "$I386_PATH" != - ] && echo "$I386_PATH"
 SH
 
 # The system's answers. State in $STATE: archs (foreign architectures),
