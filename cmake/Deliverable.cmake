@@ -30,6 +30,19 @@ function(deliverable_sources target)
   target_compile_definitions(${target} PUBLIC ${DELIVERABLE_DEFINITIONS})
 endfunction()
 
+# The name a deliverable's file has ("WIDGET.x32", "pakstow.exe").
+function(deliverable_file_name out target)
+  get_target_property(name ${target} OUTPUT_NAME)
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  if(NOT suffix)
+    set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+  endif()
+  set(${out} ${name}${suffix} PARENT_SCOPE)
+endfunction()
+
 # Link settings: only the named system DLLs, and the given entry point.
 # On i686 a stdcall entry point carries its decorated name.
 function(deliverable_link target entry_i686 entry_x64)
@@ -51,15 +64,8 @@ function(deliverable_link target entry_i686 entry_x64)
 
   # The release package takes the bytes the linker wrote from a copy in the
   # build tree: a file put into the deliverable folder later cannot get in.
-  get_target_property(name ${target} OUTPUT_NAME)
-  get_target_property(suffix ${target} SUFFIX)
-  if(NOT name)
-    set(name ${target})
-  endif()
-  if(NOT suffix)
-    set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
-  endif()
-  set(kept ${CMAKE_BINARY_DIR}/release/files/${name}${suffix})
+  deliverable_file_name(file ${target})
+  set(kept ${CMAKE_BINARY_DIR}/release/files/${file})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${kept}
     BYPRODUCTS ${kept} VERBATIM)
