@@ -36,6 +36,15 @@ std::string ToCodePage(const std::wstring& name) {
     return bytes;
 }
 
+std::string StoredName(const std::string& name) {
+    const std::wstring wide = FromCodePage(name);
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string stored(n > 0 ? n : 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &stored[0], n, nullptr, nullptr);
+    stored.resize(n > 0 ? n - 1 : 0);
+    return stored;
+}
+
 std::vector<std::string> Listing(const std::wstring& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;

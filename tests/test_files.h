@@ -14,6 +14,9 @@ std::string Narrow(const std::wstring& text);  // to UTF-8
 std::wstring FromCodePage(const std::string& path);
 // The bytes a name has in the system code page; every character must have some.
 std::string ToCodePage(const std::wstring& name);
+// A name in the system code page as the file system keeps it: a character
+// the code page does not map (FC FC in 932, say) comes back as its default one.
+std::string StoredName(const std::string& name);
 
 bool Exists(const std::wstring& path);
 inline bool Exists(const std::string& path) { return Exists(FromCodePage(path)); }

@@ -11,6 +11,7 @@
 #include "guard.h"
 #include "handlelog.h"
 #include "heaplog.h"
+#include "test_files.h"
 #include "iat.h"
 
 using namespace host;
@@ -75,19 +76,6 @@ bool EndsWhole(const std::string& text) {
     return true;
 }
 
-// A name as the file system keeps it: characters the code page does not
-// map (FC FC, say) come back as its default character.
-std::string Stored(const std::string& name) {
-    if (name.empty()) return name;
-    std::wstring wide(name.size(), L'\0');
-    wide.resize(std::max(0, MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0],
-                                                static_cast<int>(wide.size()))));
-    std::string stored(wide.size() * 2, '\0');
-    stored.resize(std::max(0, WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &stored[0],
-                                                  static_cast<int>(stored.size()), nullptr, nullptr)));
-    return stored;
-}
-
 // The entry of `folder` a text names, read as whole characters of the code
 // page: its first component below the folder, as stored; empty when it names
 // none there.
@@ -99,7 +87,7 @@ std::string NamedEntry(const std::string& text, const std::string& folder) {
         if (IsDBCSLeadByte(static_cast<BYTE>(text[k])) && k + 1 < text.size()) name += text[k++];
         name += text[k];
     }
-    return Stored(name);
+    return StoredName(name);
 }
 
 bool TextAnswer(const std::string& method) {
