@@ -3,7 +3,7 @@
 # its standard input, never on a command line that every user can read from
 # /proc; and `run`, from an environment without the cookie (CTest's), still
 # sees the mode and the pointer its command left changed, puts them back and
-# fails. Collects every failure.
+# fails; `stop` ends the server. Collects every failure.
 #   xdisplay_cases.sh XDISPLAY_SH
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -32,9 +32,14 @@ size=$(env -u XAUTHORITY bash "$xdisplay" size "$work/x")
 [ "$size" = 1024x768 ] || fail "xdisplay.sh size said '$size', not 1024x768"
 # The command holds the cookie, as the lane's X11 wrapper does; the caller does not.
 auth=$work/x/xauthority
+pointer() {
+  XAUTHORITY=$auth DISPLAY=$(cat "$work/x/display") xdotool getmouselocation |
+    sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'
+}
 # name | command | exit code | what it says on standard error ("-": nothing)
 while IFS='|' read -r name command want says; do
   status=0
+  at=$(pointer)
   env -u XAUTHORITY AUTH="$auth" bash "$xdisplay" run "$work/x" bash -c "$command" > "$work/out" 2> "$work/err" \
     || status=$?
   if [ $status -ne "$want" ]; then
@@ -46,10 +51,18 @@ while IFS='|' read -r name command want says; do
   fi
   after=$(env -u XAUTHORITY bash "$xdisplay" size "$work/x")
   [ "$after" = "$size" ] || fail "$name: the screen was left at $after"
+  [ -n "$at" ] && [ "$(pointer)" = "$at" ] || fail "$name: the pointer was left at $(pointer), not '$at'"
 done <<'CASES'
 nothing changed|XAUTHORITY=$AUTH xrandr --current >/dev/null|0|-
 the mode left changed|XAUTHORITY=$AUTH xrandr -s 640x480|1|the screen was left at 640x480, not 1024x768: restored
 the pointer left moved|XAUTHORITY=$AUTH xdotool mousemove 7 9|1|the pointer was left at 7 9, not
 a failed command keeps its code|XAUTHORITY=$AUTH xrandr -s 800x600; exit 3|3|the screen was left at 800x600
 CASES
-finish "the cookie stayed off command lines, and run put the screen back"
+
+pid=$(cat "$work/x/xorg.pid")
+bash "$xdisplay" stop "$work/x" || fail "xdisplay.sh stop: exit $?"
+if tr '\0' '\n' 2> /dev/null < "/proc/$pid/cmdline" | grep -xF "$work/x/Xorg.log" > /dev/null; then
+  fail "xdisplay.sh stop left its X server $pid running"
+  kill "$pid"
+fi
+finish "the cookie stayed off command lines, run put the screen and the pointer back, stop ended the server"
