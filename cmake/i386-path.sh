@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # How this machine runs i386 programs (32-bit Wine), in order of preference:
 #   native      the kernel runs them itself (an x86-64 kernel with 32-bit support);
 #   namespace   qemu-i386 registered with binfmt_misc in a private user and mount
@@ -7,9 +7,10 @@
 #   i386-path.sh PROBE     prints the first that runs PROBE (a static i386
 #                          program that exits 0), or says why none does (exit 1).
 # I386_BINFMT_DIR names the machine's binfmt_misc folder (/proc/sys/fs/binfmt_misc).
-set -u
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-probe=${1:?usage: i386-path.sh PROBE}
+probe=${1:-}
+[ -n "$probe" ] || { echo "usage: i386-path.sh PROBE" >&2; exit 2; }
 binfmt=${I386_BINFMT_DIR:-/proc/sys/fs/binfmt_misc}
 [ -x "$probe" ] || { echo "i386 probe $probe is missing: build the i686 lane first" >&2; exit 1; }
 

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A headless X server of our own (Xorg with the dummy video driver, configured
 # by xorg-dummy.conf beside this script), kept in one state folder:
 #   xdisplay.sh start DIR          start it on a free display number; DIR/display
@@ -8,7 +8,7 @@
 #   xdisplay.sh size DIR           print that screen's size ("1024x768")
 #   xdisplay.sh run DIR CMD...     run CMD on that display, then put the screen size
 #                                  and the pointer back if CMD left them changed (and fail)
-set -eu
+set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-}
@@ -18,8 +18,9 @@ shift 2
 [ "$cmd" != start ] || mkdir -p "$dir/conf.d"
 [ ! -d "$dir" ] || dir=$(cd "$dir" && pwd)
 
-screen_size() { xrandr --current 2>/dev/null | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
-pointer() { xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'; }
+# Empty when there is no answer (no server, no xdotool).
+screen_size() { { xrandr --current 2>/dev/null || true; } | sed -n 's/^Screen 0:.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p'; }
+pointer() { { xdotool getmouselocation 2>/dev/null || true; } | sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'; }
 
 # The display of the server started in DIR, for the commands that follow.
 use_display() {
@@ -30,9 +31,10 @@ use_display() {
 
 # Whether PID is the server started in DIR: a stale pid file may name a
 # process that has since taken the number, so its command line must show
-# this folder's log.
+# this folder's log. grep reads it all: stopping at the match (-q) would
+# leave tr writing to a closed pipe, and pipefail would take that as no.
 ours() {
-  tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | grep -qxF "$dir/Xorg.log"
+  tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | grep -xF "$dir/Xorg.log" > /dev/null
 }
 
 stop_pid() {

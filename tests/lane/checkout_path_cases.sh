@@ -1,12 +1,13 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A checkout path with $, a backtick or a quote is refused at configure time
-# with a message that says why; spaces and other letters are not.
+# with a message that says why; spaces and other letters are not. Collects
+# every failure.
 #   checkout_path_cases.sh CMAKE SOURCE_DIR
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 cmake=$1 src=$2
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-fail=0
 # The check comes first in the top CMakeLists.txt: a copy of it alone is enough.
 for name in 'a$HOME' 'a`true`' "it's" 'say "x"' 'a b' 'ä'; do
   mkdir "$work/$name"
@@ -16,9 +17,8 @@ for name in 'a$HOME' 'a`true`' "it's" 'say "x"' 'a b' 'ä'; do
   refused=0
   grep -q "holds a \$, a backtick or a quote" "$work/log" && refused=1
   case "$name" in
-    *[\$\`\'\"]*) [ $status -ne 0 ] && [ $refused -eq 1 ] || { echo "FAIL: '$name' not refused:"; cat "$work/log"; fail=1; } ;;
-    *) [ $refused -eq 0 ] || { echo "FAIL: '$name' refused:"; cat "$work/log"; fail=1; } ;;
+    *[\$\`\'\"]*) [ $status -ne 0 ] && [ $refused -eq 1 ] || { fail "'$name' not refused:"; cat "$work/log"; } ;;
+    *) [ $refused -eq 0 ] || { fail "'$name' refused:"; cat "$work/log"; } ;;
   esac
 done
-[ $fail -ne 0 ] || echo "ok: \$, backticks and quotes refused, spaces and letters taken"
-exit $fail
+finish "\$, backticks and quotes refused, spaces and letters taken"

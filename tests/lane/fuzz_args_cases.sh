@@ -1,19 +1,20 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # scripts/fuzz.sh refuses what is no seed count, range or step count, with
-# exit code 2 and the reason, before it builds or runs anything.
+# exit code 2 and the reason, before it builds or runs anything. Collects
+# every failure.
 #   fuzz_args_cases.sh FUZZ_SH
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 fuzz=$1
 err=$(mktemp) || exit 1
 trap 'rm -f "$err"' EXIT
-fail=0
 # arguments | what the message must say
 while IFS='|' read -r args want; do
   # shellcheck disable=SC2086
   LANE=x64 bash "$fuzz" $args > /dev/null 2> "$err"
   status=$?
   if [ $status -ne 2 ] || ! grep -qF "$want" "$err"; then
-    echo "FAIL: fuzz.sh $args: exit $status, said: $(cat "$err")"; fail=1
+    fail "fuzz.sh $args: exit $status, said: $(cat "$err")"
   fi
 done <<'CASES'
 abc|not a seed count or range: abc
@@ -27,5 +28,4 @@ abc|not a seed count or range: abc
 1 2 3|usage: scripts/fuzz.sh SEEDS
 |usage: scripts/fuzz.sh SEEDS
 CASES
-[ $fail -ne 0 ] || echo "ok: every bad argument refused"
-exit $fail
+finish "every bad argument refused"

@@ -1,10 +1,11 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # How the i686 lane chooses to run i386 programs, with stand-ins for what it
 # probes: the probe program run directly (natively or through a machine-wide
 # binfmt_misc entry), unshare (a private namespace, refused before Linux 6.7)
-# and the machine's binfmt_misc folder.
+# and the machine's binfmt_misc folder. Collects every failure.
 #   i386_path_cases.sh I386_PATH_SH
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 chooser=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -27,21 +28,20 @@ IN_NAMESPACE=1 exec "$@"
 SH
 chmod +x "$work/probe" "$work/bin/unshare"
 
-fail=0
 # name | probe run directly | namespace | machine-wide entry | answer ("-" none)
 while IFS='|' read -r name direct namespace entry want; do
   rm -f "$work/binfmt/qemu-i386"
   [ "$entry" = none ] || printf '%s\ninterpreter /usr/libexec/qemu-binfmt/i386-binfmt-P\n' "$entry" > "$work/binfmt/qemu-i386"
   got=$(DIRECT=$direct NAMESPACE=$namespace PATH="$work/bin:$PATH" I386_BINFMT_DIR="$work/binfmt" \
-        sh "$chooser" "$work/probe" 2>"$work/err") || got=-
+        bash "$chooser" "$work/probe" 2>"$work/err") || got=-
   if [ "$got" != "$want" ]; then
-    echo "FAIL: $name: chose '$got', expected '$want'"; cat "$work/err"; fail=1
+    fail "$name: chose '$got', expected '$want'"; cat "$work/err"
   elif [ "$want" = - ]; then
     # One message that names all three ways and why each failed.
     for line in "1. native 32-bit execution: the kernel does not run them: .*Exec format error" \
                 "2. qemu-i386 in a private binfmt_misc namespace: unshare: mount: binfmt_misc: permission denied" \
                 "3. the machine's own qemu-i386 binfmt_misc entry: "; do
-      grep -q "$line" "$work/err" || { echo "FAIL: $name: the message lacks '$line':"; cat "$work/err"; fail=1; }
+      grep -q "$line" "$work/err" || { fail "$name: the message lacks '$line':"; cat "$work/err"; }
     done
   fi
 done <<'CASES'
@@ -54,5 +54,4 @@ nothing runs the probe|fails|refused|none|-
 a machine-wide entry that fails|fails|refused|enabled|-
 only a disabled entry|fails|refused|disabled|-
 CASES
-[ $fail -ne 0 ] || echo "ok: every case"
-exit $fail
+finish "every case"

@@ -1,17 +1,18 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # What scripts/install-deps.sh installs and changes, as root, on the answers
 # of Debian 12 and 13: a copy of it whose /etc is a folder of this script's,
 # with stand-ins for apt-get, apt-cache, dpkg, dpkg-query, locale and
 # locale-gen that write down every call that changes the system, and for the
-# i386 probe, which says how the machine runs i386 programs.
+# i386 probe, which says how the machine runs i386 programs. Collects every
+# failure.
 #   install_deps_cases.sh INSTALL_DEPS_SH
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 script=$1
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/scripts" "$work/tree/cmake" "$work/bin"
 sed "s|/etc/|$work/etc/|g" "$script" > "$work/tree/scripts/install-deps.sh"
-fail=0
 
 # The lanes' runner, asked how the machine runs i386 programs: as the case
 # says, "native", "namespace", or "-" for nothing works. Asked for a prefix in
@@ -150,7 +151,7 @@ run() {
   } > "$work/got"
   cat > "$work/want"
   if ! diff -u "$work/want" "$work/got" > "$work/diff"; then
-    echo "FAIL: $name:"; cat "$work/diff"; echo "its output:"; cat "$work/out"; fail=1
+    fail "$name:"; cat "$work/diff"; echo "its output:"; cat "$work/out"
   fi
 }
 
@@ -226,5 +227,4 @@ exit 0
 locale-gen
 sources: debian.sources 
 LOG
-[ $fail -ne 0 ] || echo "ok: every case installed and changed what it should"
-exit $fail
+finish "every case installed and changed what it should"

@@ -1,16 +1,16 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The X server wrapper, on a server of its own: the cookie reaches xauth on
 # its standard input, never on a command line that every user can read from
 # /proc; and `run`, from an environment without the cookie (CTest's), still
 # sees the mode and the pointer its command left changed, puts them back and
-# fails.
+# fails; `stop` ends the server. Collects every failure.
 #   xdisplay_cases.sh XDISPLAY_SH
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 xdisplay=$1
 work=$(mktemp -d) || exit 1
-trap 'sh "$xdisplay" stop "$work/x" >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap 'bash "$xdisplay" stop "$work/x" >/dev/null 2>&1; rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/x"
-fail=0
 
 # xauth as the wrapper starts it, its arguments written down.
 real=$(command -v xauth) || { echo "FAIL: xauth is not installed"; exit 1; }
@@ -20,37 +20,49 @@ printf '%s\n' "\$*" >> "$work/xauth-args"
 exec "$real" "\$@"
 SH
 chmod +x "$work/bin/xauth"
-env -u XAUTHORITY PATH="$work/bin:$PATH" sh "$xdisplay" start "$work/x" > "$work/start.log" 2>&1 \
+env -u XAUTHORITY PATH="$work/bin:$PATH" bash "$xdisplay" start "$work/x" > "$work/start.log" 2>&1 \
   || { echo "FAIL: xdisplay.sh start: $(cat "$work/start.log")"; exit 1; }
 cookie=$(xauth -f "$work/x/xauthority" list | awk '{ print $3 }')
-[ -n "$cookie" ] || { echo "FAIL: no cookie in $work/x/xauthority"; fail=1; }
+[ -n "$cookie" ] || fail "no cookie in $work/x/xauthority"
 if [ -n "$cookie" ] && grep -q "$cookie" "$work/xauth-args"; then
-  echo "FAIL: the cookie was on xauth's command line: $(cat "$work/xauth-args")"; fail=1
+  fail "the cookie was on xauth's command line: $(cat "$work/xauth-args")"
 fi
 
-size=$(env -u XAUTHORITY sh "$xdisplay" size "$work/x")
-[ "$size" = 1024x768 ] || { echo "FAIL: xdisplay.sh size said '$size', not 1024x768"; fail=1; }
+size=$(env -u XAUTHORITY bash "$xdisplay" size "$work/x")
+[ "$size" = 1024x768 ] || fail "xdisplay.sh size said '$size', not 1024x768"
 # The command holds the cookie, as the lane's X11 wrapper does; the caller does not.
 auth=$work/x/xauthority
+pointer() {
+  XAUTHORITY=$auth DISPLAY=$(cat "$work/x/display") xdotool getmouselocation |
+    sed -n 's/^x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2/p'
+}
 # name | command | exit code | what it says on standard error ("-": nothing)
 while IFS='|' read -r name command want says; do
   status=0
-  env -u XAUTHORITY AUTH="$auth" sh "$xdisplay" run "$work/x" sh -c "$command" > "$work/out" 2> "$work/err" \
+  at=$(pointer)
+  env -u XAUTHORITY AUTH="$auth" bash "$xdisplay" run "$work/x" bash -c "$command" > "$work/out" 2> "$work/err" \
     || status=$?
   if [ $status -ne "$want" ]; then
-    echo "FAIL: $name: exit $status, expected $want: $(cat "$work/err")"; fail=1
+    fail "$name: exit $status, expected $want: $(cat "$work/err")"
   elif [ "$says" = - ] && [ -s "$work/err" ]; then
-    echo "FAIL: $name: said $(cat "$work/err")"; fail=1
+    fail "$name: said $(cat "$work/err")"
   elif [ "$says" != - ] && ! grep -qF "$says" "$work/err"; then
-    echo "FAIL: $name: did not say '$says': $(cat "$work/err")"; fail=1
+    fail "$name: did not say '$says': $(cat "$work/err")"
   fi
-  after=$(env -u XAUTHORITY sh "$xdisplay" size "$work/x")
-  [ "$after" = "$size" ] || { echo "FAIL: $name: the screen was left at $after"; fail=1; }
+  after=$(env -u XAUTHORITY bash "$xdisplay" size "$work/x")
+  [ "$after" = "$size" ] || fail "$name: the screen was left at $after"
+  [ -n "$at" ] && [ "$(pointer)" = "$at" ] || fail "$name: the pointer was left at $(pointer), not '$at'"
 done <<'CASES'
 nothing changed|XAUTHORITY=$AUTH xrandr --current >/dev/null|0|-
 the mode left changed|XAUTHORITY=$AUTH xrandr -s 640x480|1|the screen was left at 640x480, not 1024x768: restored
 the pointer left moved|XAUTHORITY=$AUTH xdotool mousemove 7 9|1|the pointer was left at 7 9, not
 a failed command keeps its code|XAUTHORITY=$AUTH xrandr -s 800x600; exit 3|3|the screen was left at 800x600
 CASES
-[ $fail -ne 0 ] || echo "ok: the cookie stayed off command lines, and run put the screen back"
-exit $fail
+
+pid=$(cat "$work/x/xorg.pid")
+bash "$xdisplay" stop "$work/x" || fail "xdisplay.sh stop: exit $?"
+if tr '\0' '\n' 2> /dev/null < "/proc/$pid/cmdline" | grep -xF "$work/x/Xorg.log" > /dev/null; then
+  fail "xdisplay.sh stop left its X server $pid running"
+  kill "$pid"
+fi
+finish "the cookie stayed off command lines, run put the screen and the pointer back, stop ended the server"

@@ -1,13 +1,13 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Fails when a file's code holds an instruction the 80386 lacks: the title's
 # machines run from a 386DX (Windows 95) and a 486 (NT 4.0) up, and any newer
 # instruction raises an invalid-opcode fault in the host's process there.
 #   i386check.sh OBJDUMP FILE
 # Prints one line per offending instruction.
-set -u
+set -euo pipefail
 objdump=$1 file=$2
 
-listing=$(mktemp) || exit 1
+listing=$(mktemp)
 trap 'rm -f "$listing"' EXIT
 "$objdump" -d --no-show-raw-insn "$file" > "$listing" 2>&1 \
   || { echo "FAIL: cannot disassemble $file"; exit 1; }
@@ -16,6 +16,7 @@ trap 'rm -f "$listing"' EXIT
 # rdtsc, rdmsr, wrmsr, rsm. P6 and later: cmov, fcmov, f(u)comi, rdpmc, ud2,
 # long NOPs (0f 1f), sysenter/sysexit, endbr32, fisttp, and every MMX, SSE
 # and AVX instruction, which name an mm/xmm/ymm register or are listed below.
+status=0
 awk -v file="$file" '
   BEGIN {
     bad = "^(bswap|cmpxchg.*|xadd.*|invd|wbinvd|invlpg|cpuid|rdtsc|rdtscp|rdmsr|wrmsr|rsm|" \
@@ -36,7 +37,6 @@ awk -v file="$file" '
     }
   }
   END { exit found }
-' "$listing"
-status=$?
-[ $status -eq 0 ] && echo "ok: $file holds 80386 instructions only"
+' "$listing" || status=$?
+[ $status -ne 0 ] || echo "ok: $file holds 80386 instructions only"
 exit $status

@@ -1,28 +1,28 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The instruction check against one-instruction objects: each newer
 # instruction must be caught, and the 80386 instructions a compiler emits
-# must pass.
+# must pass. Collects every failure.
 #   i386check_cases.sh OBJDUMP CC
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 objdump=$1 cc=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
 
 # expect (newer|386) instruction
 while IFS='|' read -r expect insn; do
   [ -n "$expect" ] || continue
   printf '\t.text\n\t%s\n\tret\n' "$insn" > "$work/case.s"
   if ! "$cc" -c -o "$work/case.o" "$work/case.s" 2> "$work/as.log"; then
-    echo "FAIL: cannot assemble '$insn': $(cat "$work/as.log")"; fail=1; continue
+    fail "cannot assemble '$insn': $(cat "$work/as.log")"; continue
   fi
-  sh "$here/i386check.sh" "$objdump" "$work/case.o" > "$work/check.log"
+  bash "$here/i386check.sh" "$objdump" "$work/case.o" > "$work/check.log"
   status=$?
   case "$expect:$status" in
-    newer:0) echo "FAIL: '$insn' was not caught"; fail=1 ;;
+    newer:0) fail "'$insn' was not caught" ;;
     386:0|newer:*) ;;
-    386:*) echo "FAIL: '$insn' was refused: $(cat "$work/check.log")"; fail=1 ;;
+    386:*) fail "'$insn' was refused: $(cat "$work/check.log")" ;;
   esac
 done <<'CASES'
 newer|cmovs %edx,%eax
@@ -75,5 +75,4 @@ newer|wbinvd
 386|idivl (%ecx)
 CASES
 
-[ $fail -eq 0 ] && echo "ok: every newer instruction caught, every 80386 one passed"
-exit $fail
+finish "every newer instruction caught, every 80386 one passed"

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Makes the release package and checks what a user unpacks: the three shipped
 # files, a SHA256SUMS that verifies them, in CR LF lines, a read-me in code
 # page 932 with CR LF lines no wider than 79 columns that lists every method
@@ -7,9 +7,11 @@
 # from a copy of the sources at another path, with the shipped-only preset,
 # and wants the same zip to the byte, also with a foreign file put into that
 # copy's deliverable folder; and shows that a tree first configured with its
-# tests and then without them has no test list left to run.
+# tests and then without them has no test list left to run. Collects every
+# failure.
 #   package.sh BUILD_DIR ZIP
-set -u
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 [ $# -eq 2 ] || { echo "usage: package.sh BUILD_DIR ZIP" >&2; exit 2; }
 build=$1 zip=$2
 version=${zip##*-}
@@ -17,8 +19,6 @@ version=${version%.zip}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d -t widget-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
 
 cmake --build "$build" --target release > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 mkdir "$work/unpacked"
@@ -31,16 +31,16 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 EOF
 want="WIDGET.x32 pakstow.exe pakclear.exe SHA256SUMS README.TXT"
 got=$(awk '{print $1}' "$work/zip.txt" | tr '\n' ' ')
-[ "$got" = "$want " ] || bad "the package holds [$got], expected [$want ] in that order"
+[ "$got" = "$want " ] || fail "the package holds [$got], expected [$want ] in that order"
 dates=$(awk '{print $2, $3}' "$work/zip.txt" | sort -u)
 [ "$(printf '%s\n' "$dates" | wc -l)" -eq 1 ] && [ "${dates#* }" = "00:00:00" ] ||
-  bad "the entries' times differ or are not a fixed midnight: $dates"
+  fail "the entries' times differ or are not a fixed midnight: $dates"
 
 top=$work/unpacked
-(cd "$top" && sha256sum --quiet -c SHA256SUMS) || bad "SHA256SUMS does not verify"
-python3 "$src/tests/pe/package_check.py" "$top" "$version" || fail=1
+(cd "$top" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
+python3 "$src/tests/pe/package_check.py" "$top" "$version" || fail "package_check.py found faults (above)"
 # The check itself, against copies of this package with one fault each.
-python3 "$src/tests/pe/package_check_cases.py" "$top" "$version" || fail=1
+python3 "$src/tests/pe/package_check_cases.py" "$top" "$version" || fail "package_check_cases.py: the check itself failed (above)"
 
 # The same zip from another path and another build tree, the shipped-only one.
 mkdir "$work/copy"
@@ -50,18 +50,17 @@ again=$work/copy/build/shipped/package/$(basename "$zip")
 ( cd "$work/copy" && cmake --preset shipped && cmake --build --preset shipped --target release ) \
   > "$work/copy.log" 2>&1 || { cat "$work/copy.log"; echo "FAIL: the shipped-only build failed"; exit 1; }
 same() { [ "$(sha256sum < "$zip")" = "$(sha256sum < "$again")" ]; }
-same || bad "a build at $work/copy gives another zip"
+same || fail "a build at $work/copy gives another zip"
 # A foreign file in the deliverable folder, newer than the build, does not get in.
 cp "$work/copy/build/shipped/dist/pakstow.exe" "$work/copy/build/shipped/dist/WIDGET.x32"
 rm -f "$again"
-cmake --build "$work/copy/build/shipped" --target release >> "$work/copy.log" 2>&1 || bad "the second package failed"
-same || bad "a file put into the deliverable folder got into the zip"
+cmake --build "$work/copy/build/shipped" --target release >> "$work/copy.log" 2>&1 || fail "the second package failed"
+same || fail "a file put into the deliverable folder got into the zip"
 
 # Configured with tests, then for the shipped files alone: no old test list.
 ( cd "$work/copy" && cmake --preset i686 && cmake --preset i686 -DBUILD_TESTING=OFF ) >> "$work/copy.log" 2>&1 ||
   { cat "$work/copy.log"; echo "FAIL: configuring the copy failed"; exit 1; }
 ctest --test-dir "$work/copy/build/i686" -N > "$work/list.txt" 2>&1
-grep -q 'Total Tests: [1-9]' "$work/list.txt" && bad "a tree configured without tests still lists its old ones"
+if grep -q 'Total Tests: [1-9]' "$work/list.txt"; then fail "a tree configured without tests still lists its old ones"; fi
 
-[ $fail -eq 0 ] && echo "ok: $zip"
-exit $fail
+finish "$zip"

@@ -88,7 +88,7 @@ def main(argv):
     faults = check(path, allowlist, exports, version)
     for fault in faults:
         print("FAIL: %s: %s" % (path, fault))
-    scan = subprocess.run(["sh", os.path.join(os.path.dirname(__file__), "i386check.sh"), objdump, path],
+    scan = subprocess.run(["bash", os.path.join(os.path.dirname(__file__), "i386check.sh"), objdump, path],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if scan.returncode != 0:
         print(scan.stdout, end="")
