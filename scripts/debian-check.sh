@@ -85,14 +85,14 @@ free_uid() {
 # namespace); an interruption also ends the one running. The root goes at the
 # end (unless kept), and so does a folder of our own but for its logs.
 child=
-finish() {
+clean_up() {
   [ -z "$child" ] || kill "$child" 2>/dev/null || true
   [ -z "$child" ] || wait "$child" 2>/dev/null || true
   [ $keep -eq 1 ] || rm -rf "$root"
   [ $owned -eq 1 ] || rm -f "$dir/$release.tar" "$dir/$release.tar.new"
   echo "debian-check: logs in $dir"
 }
-trap finish EXIT
+trap clean_up EXIT
 trap 'exit 130' INT TERM
 
 log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*"; }

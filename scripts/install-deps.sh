@@ -101,7 +101,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-fail() { echo "install-deps: $*" >&2; exit 1; }
+die() { echo "install-deps: $*" >&2; exit 1; }
 
 # One run at a time: two at once could remove each other's source. The lock
 # is on a folder only root can change, so no one else can plant it.
@@ -114,13 +114,13 @@ update() { apt-get update -q -o APT::Update::Error-Mode=any; }
 
 # Nothing changes before one update has fetched every list.
 if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ] || [ $need_i386 -eq 1 ]; then
-  update || fail "apt-get update could not fetch every package list (offline?): nothing was changed"
+  update || die "apt-get update could not fetch every package list (offline?): nothing was changed"
 fi
 if [ $need_i386 -eq 1 ]; then
   dpkg --add-architecture i386
   if ! update; then
     dpkg --remove-architecture i386
-    fail "apt-get update could not fetch the i386 package lists: removed the i386 architecture again"
+    die "apt-get update could not fetch the i386 package lists: removed the i386 architecture again"
   fi
   echo "added the i386 architecture to dpkg (for 32-bit Wine)"
 fi
@@ -134,7 +134,7 @@ if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
     # signed Release file says (a vendor's archive laid out alike does not).
     uris=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' "Codename: $codename")
     uri=${uris%%$'\n'*}
-    [ -n "$uri" ] || fail "no source of the Debian archive carries $codename: add one to /etc/apt/sources.list.d and run this again"
+    [ -n "$uri" ] || die "no source of the Debian archive carries $codename: add one to /etc/apt/sources.list.d and run this again"
     bp=/etc/apt/sources.list.d/$backports.sources
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
       "$uri" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
@@ -142,7 +142,7 @@ if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
     if ! update || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
       rm -f "$bp"
       update || true
-      fail "$backports from $uri gave no $qemu 9 or later: removed $bp again"
+      die "$backports from $uri gave no $qemu 9 or later: removed $bp again"
     fi
   fi
 fi
@@ -156,8 +156,8 @@ if [ $need_locale -eq 1 ]; then
   elif ! grep -qx "$locale_line" /etc/locale.gen 2>/dev/null; then
     echo "$locale_line" >> /etc/locale.gen
   fi
-  locale-gen || fail "locale-gen failed"
-  has_locale || fail "locale-gen did not build ja_JP.UTF-8"
+  locale-gen || die "locale-gen failed"
+  has_locale || die "locale-gen did not build ja_JP.UTF-8"
   echo "added $locale_line to /etc/locale.gen and built it (Wine's code page 932)"
 fi
 echo "dependencies installed"
