@@ -132,8 +132,7 @@ inside() {
   local as=$1 logfile=$2; shift 2
   # FUSE as on the user's machine: the fault tests mount a disc with it.
   # Its own IPC and host name; the network is the host's (apt downloads).
-  # /proc/sys read-only: the root step could otherwise set the host's sysctls.
-  local args=(--bind "$root" / --dev /dev --dev-bind-try /dev/fuse /dev/fuse --proc /proc --ro-bind /proc/sys /proc/sys
+  local args=(--bind "$root" / --dev /dev --dev-bind-try /dev/fuse /dev/fuse --proc /proc
               --perms 1777 --tmpfs /tmp --ro-bind /etc/resolv.conf /etc/resolv.conf
               --unshare-pid --unshare-ipc --unshare-uts --hostname "debian-$release" --die-with-parent
               --clearenv --setenv PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin
@@ -142,7 +141,11 @@ inside() {
     # Root of the system only: what dpkg, apt and the maintainer scripts need
     # for files, users and apt's own unprivileged downloads, not mounts,
     # devices, modules or raw access.
-    args+=(--cap-drop ALL)
+    # /proc/sys read-only: it could otherwise set the host's sysctls. Only
+    # here: over the user's /proc, the bind would make the kernel refuse the
+    # fresh /proc that the fault tests' own PID namespace mounts, and the
+    # user can write no sysctl anyway.
+    args+=(--ro-bind /proc/sys /proc/sys --cap-drop ALL)
     for cap in CHOWN DAC_OVERRIDE DAC_READ_SEARCH FOWNER FSETID KILL SETGID SETUID SETFCAP; do
       args+=(--cap-add "CAP_$cap")
     done
