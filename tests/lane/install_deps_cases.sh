@@ -126,7 +126,7 @@ chmod +x "$work/bin/"*
 # update fetches anything; NETWORK=once: only the first does.
 run() {
   name=$1 CODENAME=$2 QEMU_RELEASE=$3 QEMU_BACKPORTS=$4 I386_PATH=$5 QEMU_INSTALLED=$6 MISSING=$7 I386=$8
-  NETWORK=${NETWORK:-on} SUITE=$CODENAME-backports
+  network=${NETWORK:-on} SUITE=$CODENAME-backports
   STATE=$work/state ETC=$work/etc
   rm -rf "$STATE" "$ETC"
   mkdir -p "$STATE" "$ETC/apt/sources.list.d"
@@ -141,7 +141,7 @@ run() {
   if [ "${LOCALE:-}" = built ]; then echo 'ja_JP.UTF-8 UTF-8' > "$ETC/locale.gen"; : > "$STATE/built"; fi
   status=0
   env CODENAME="$CODENAME" QEMU_RELEASE="$QEMU_RELEASE" QEMU_BACKPORTS="$QEMU_BACKPORTS" I386_PATH="$I386_PATH" \
-      MISSING="$MISSING" NETWORK="$NETWORK" SUITE="$SUITE" STATE="$STATE" ETC="$ETC" MIRROR=http://deb.debian.org/debian/ \
+      MISSING="$MISSING" NETWORK="$network" SUITE="$SUITE" STATE="$STATE" ETC="$ETC" MIRROR=http://deb.debian.org/debian/ \
       PATH="$work/bin:$PATH" bash "$work/tree/scripts/install-deps.sh" > "$work/out" 2>&1 || status=$?
   {
     echo "exit $status"
