@@ -65,11 +65,18 @@ write_ctest_file() {
 
 # A copy of a lane's prefix for tests that change it, made again when the
 # lane's prefix was set up anew since.  copy_lane_prefix LANE_PREFIX PREFIX
+# The lane's server may be saving its registry meanwhile, through a temporary
+# file that can vanish between cp's listing and its copy: then it copies again.
 copy_lane_prefix() {
-  if ! cmp -s "$1/.lane-ready" "$2/.lane-ready"; then
+  cmp -s "$1/.lane-ready" "$2/.lane-ready" && return 0
+  local try
+  for try in 1 2 3 4; do
     rm -rf "$2"
-    cp -a "$1" "$2"
-  fi
+    cp -a "$1" "$2" 2> "$2.copy.log" && { rm -f "$2.copy.log"; return 0; }
+    sleep 1
+  done
+  cat "$2.copy.log" >&2
+  return 1
 }
 
 # ------------------------------------------------------------ failures
