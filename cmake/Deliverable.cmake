@@ -1,7 +1,7 @@
 # The deliverables run on Windows 95 and NT 4.0, which ship no C runtime DLL:
 # they are built without the C and C++ runtimes and with entry points of their own.
 set(DELIVERABLE_COMPILE_OPTIONS
-    -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-tree-loop-distribute-patterns
     -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections -fno-ident)
 # The title's machines run from a 386DX (Windows 95) and a 486 (NT 4.0) up; the
@@ -44,8 +44,13 @@ function(deliverable_file_name out target)
 endfunction()
 
 # Link settings: only the named system DLLs, and the given entry point.
-# On i686 a stdcall entry point carries its decorated name.
-function(deliverable_link target entry_i686 entry_x64)
+# On i686 a stdcall entry point carries its decorated name. The shipped file
+# must fit in BUDGET bytes: a build that goes over it stops there.
+#   deliverable_link(TARGET ENTRY_I686 ENTRY_X64 BUDGET BYTES LIBRARY...)
+function(deliverable_link target entry_i686 entry_x64 budget_keyword budget)
+  if(NOT budget_keyword STREQUAL "BUDGET")
+    message(FATAL_ERROR "deliverable_link(${target} ...): the size budget is missing")
+  endif()
   if(WIDGET_LANE STREQUAL "i686")
     set(entry ${entry_i686})
   else()
@@ -62,6 +67,15 @@ function(deliverable_link target entry_i686 entry_x64)
     RUNTIME_OUTPUT_DIRECTORY ${DELIVERABLE_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${DELIVERABLE_DIR})
 
+  # The budgets are for the shipped 32-bit files, as the linker wrote them;
+  # checked before the release package can keep a copy.
+  if(WIDGET_LANE STREQUAL "i686" AND NOT WIDGET_COVERAGE)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DBUDGET=${budget}
+              -P ${CMAKE_SOURCE_DIR}/cmake/SizeBudget.cmake
+      VERBATIM)
+  endif()
+
   # The release package takes the bytes the linker wrote from a copy in the
   # build tree: a file put into the deliverable folder later cannot get in.
   deliverable_file_name(file ${target})
@@ -69,5 +83,18 @@ function(deliverable_link target entry_i686 entry_x64)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${kept}
     BYPRODUCTS ${kept} VERBATIM)
+  # The one list of the deliverables: every other list is read from these.
   set_property(GLOBAL APPEND PROPERTY RELEASE_FILES ${kept})
+  set_property(GLOBAL APPEND PROPERTY DELIVERABLE_TARGETS ${target})
+endfunction()
+
+# The deliverables' file names, in the order their targets were defined.
+function(deliverable_file_names out)
+  get_property(targets GLOBAL PROPERTY DELIVERABLE_TARGETS)
+  set(names "")
+  foreach(target IN LISTS targets)
+    deliverable_file_name(name ${target})
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()

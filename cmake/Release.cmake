@@ -25,7 +25,7 @@ add_custom_command(OUTPUT ${release_zip}
   COMMAND ${CMAKE_COMMAND} -DDIR=${files_dir} "-DFILES=${release_names}" -P ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
   COMMAND ${WIDGET_PYTHON} ${release_sources}/package.py --version ${PROJECT_VERSION} --date ${RELEASE_DATE}
           --readme ${release_sources}/README.ja.txt --out ${release_zip} ${release_files} ${files_dir}/SHA256SUMS
-  DEPENDS widget pakstow pakclear ${release_files} ${release_lists} ${pe_checks}/pecheck.py ${pe_checks}/i386check.sh
+  DEPENDS ${DELIVERABLE_TARGETS} ${release_files} ${release_lists} ${pe_checks}/pecheck.py ${pe_checks}/i386check.sh
           ${release_sources}/package.py ${release_sources}/README.ja.txt ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
   COMMENT "Release package ${release_zip}" VERBATIM)
 add_custom_target(release DEPENDS ${release_zip})

@@ -9,7 +9,7 @@
 #   prepare               make the prefix if needed, start nothing
 #   start                 make the prefix if needed and start its wineserver
 #   run PROGRAM [ARGS...] run one program (the tests' emulator)
-#   stop                  stop the prefix's wineserver
+#   stop                  stop the prefix's wineserver and remove its socket folder
 #   path                  how this machine runs i386 programs (i686 only):
 #                         native, namespace or machine (cmake/i386-path.sh)
 set -euo pipefail
@@ -208,5 +208,15 @@ case "$verb" in
   stop)
     "$server" -k 2> /dev/null || true
     "$server" -w 2> /dev/null || true
+    # The server's folder (its socket and lock), named after the prefix's
+    # device and inode: left behind, it would outlive a prefix that is deleted.
+    if [ -d "$prefix" ]; then
+      folder=$(stat -c '%d %i' "$prefix" | { read -r d i; printf 'server-%x-%x' "$d" "$i"; })
+      for s in "${TMPDIR:-/tmp}"/wine-*/"$folder" "/tmp/.wine-$(id -u)/$folder"; do
+        [ -d "$s" ] || continue
+        rm -rf "$s"
+        rmdir "${s%/*}" 2> /dev/null || true
+      done
+    fi
     ;;
 esac

@@ -1,17 +1,21 @@
-// A stand-in for the scripting host, one file per host interface it stands
-// for: the allocator, the value services, the callback, the registry, the
-// instances it makes of the module's classes, and the loader that reaches the
-// module through its exports. Every host object records what the module did
-// to it (calls, order, addresses), so tests check the module from the
-// outside. The layouts are the host's own view, written independently of the
-// module's headers.
+// A stand-in for the scripting host, a file for each thing the host has: the
+// host itself and its call record, each host interface (the allocator, the
+// value services, the callback, the registry, the instances it makes of the
+// module's classes), the loader that reaches the module through its exports,
+// the host's windows and message loop, the rules on a call (findings) and the
+// script session. Every host object records what the module did to it (calls,
+// order, addresses), so tests check the module from the outside. The layouts
+// are the host's own view, written independently of the module's headers.
 #pragma once
 
 #include "allocator.h"
 #include "callback.h"
+#include "findings.h"
+#include "host.h"
+#include "host_windows.h"
 #include "instances.h"
 #include "module.h"
 #include "objects.h"
 #include "registry.h"
-#include "session.h"
+#include "script_session.h"
 #include "values.h"

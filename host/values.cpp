@@ -1,10 +1,17 @@
 #include "values.h"
 
-#include <cstring>
-
 #include "table.h"
 
 namespace host {
+
+std::string StringAsWritten(const std::string& text, uint32_t size, bool fillsBuffer) {
+    if (size == 0) return "";
+    if (!fillsBuffer) return text.substr(0, size - 1);
+    std::string written = text.substr(0, size);
+    written.append(size - written.size(), text.empty() ? 'F' : text.back());
+    return written;
+}
+
 namespace {
 
 using namespace table;
@@ -67,15 +74,9 @@ Status HOST_CALL ValuesGetString(void* self, Value* value, char* buffer, uint32_
         buffer[0] = '\0';
         return kBadType;
     }
-    if (v->getStringFillsBuffer) {
-        // The text, then its last character repeated up to the buffer's end.
-        const char fill = slot->text.empty() ? 'F' : slot->text.back();
-        for (uint32_t k = 0; k < size; ++k) buffer[k] = k < slot->text.size() ? slot->text[k] : fill;
-        return 0;
-    }
-    size_t n = slot->text.size() < size - 1 ? slot->text.size() : size - 1;
-    std::memcpy(buffer, slot->text.data(), n);
-    buffer[n] = '\0';
+    const std::string written = StringAsWritten(slot->text, size, v->getStringFillsBuffer);
+    const size_t n = written.copy(buffer, size);
+    if (n < size) buffer[n] = '\0';
     return 0;
 }
 
@@ -110,17 +111,6 @@ const void* const kValuesTable[] = {
 };
 static_assert(sizeof(kValuesTable) / sizeof(kValuesTable[0]) == 27, "value table entries");
 
-const char* OpName(ValueOp op) {
-    switch (op) {
-        case ValueOp::Acquire: return "AcquireValue";
-        case ValueOp::Release: return "ReleaseValue";
-        case ValueOp::GetInteger: return "GetInteger";
-        case ValueOp::GetString: return "GetString";
-        case ValueOp::SetInteger: return "SetInteger";
-        case ValueOp::SetString: return "SetString";
-    }
-    return "?";
-}
 
 }  // namespace
 
@@ -168,31 +158,16 @@ bool Values::Balanced(size_t first) const {
     return true;
 }
 
-std::string AddressFault(const std::vector<ValueEvent>& events, const Value* arguments, size_t count,
-                         const Value* result) {
-    const Value* opened = nullptr;  // the copy of the argument being read
-    uint32_t openedSlot = 0;
-    for (const ValueEvent& e : events) {
-        const std::string op = OpName(e.op);
-        if (e.op == ValueOp::SetInteger || e.op == ValueOp::SetString) {
-            if (e.address != result) return op + " given another value than the call's result";
-            continue;
-        }
-        if (e.address >= arguments && e.address < arguments + count) {
-            return op + " given argument " + std::to_string(e.address - arguments) +
-                   "'s element in the host's array, not a copy";
-        }
-        if (e.op == ValueOp::Acquire) {
-            opened = e.address;
-            openedSlot = e.slot;
-            continue;
-        }
-        if (opened != nullptr && e.slot == openedSlot && e.address != opened) {
-            return op + " given another address than the AcquireValue before it";
-        }
-        if (e.op == ValueOp::Release && e.slot == openedSlot) opened = nullptr;
+const char* OpName(ValueOp op) {
+    switch (op) {
+        case ValueOp::Acquire: return "AcquireValue";
+        case ValueOp::Release: return "ReleaseValue";
+        case ValueOp::GetInteger: return "GetInteger";
+        case ValueOp::GetString: return "GetString";
+        case ValueOp::SetInteger: return "SetInteger";
+        case ValueOp::SetString: return "SetString";
     }
-    return "";
+    return "?";
 }
 
 }  // namespace host

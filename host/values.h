@@ -54,11 +54,13 @@ struct Values {
     bool Balanced(size_t first = 1) const;
 };
 
-// How one call's value operations used the call record: empty when every
-// argument was read through a copy of its own (one address for its Acquire,
-// Get and Release, none inside the argument array) and every result went
-// into the record's result value; else the first misuse, in words.
-std::string AddressFault(const std::vector<ValueEvent>& events, const Value* arguments, size_t count,
-                         const Value* result);
+// The bytes GetString writes for `text` into a buffer of `size` bytes: the
+// text cut to size - 1 bytes, then a terminator (not included here); or, from
+// a host that fills the whole buffer, the text and then its last character
+// repeated to the buffer's end, with no terminator.
+std::string StringAsWritten(const std::string& text, uint32_t size, bool fillsBuffer);
+
+// The name of a value operation, as the host's interface calls it.
+const char* OpName(ValueOp op);
 
 }  // namespace host

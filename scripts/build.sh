@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds both lanes: the shipped 32-bit files land in dist/.
+# Configures and builds both lanes: the shipped 32-bit files land in dist/;
+# the build stops if one of them is over its size budget.
 # LANES picks lanes; TARGETS, when set, builds those targets alone.
 set -euo pipefail
 [ $# -eq 0 ] || { echo "usage: [LANES=\"i686 x64\"] [TARGETS=...] bash scripts/build.sh (no arguments)" >&2; exit 2; }
@@ -13,15 +14,3 @@ for lane in ${LANES:-i686 x64}; do
   # shellcheck disable=SC2086
   cmake --build --preset "$lane" ${TARGETS:+--target $TARGETS}
 done
-
-# Size of each shipped file against its budget.
-if [ -d dist ]; then
-  echo "Shipped files (dist/):"
-  for f in dist/WIDGET.x32 dist/pakstow.exe dist/pakclear.exe; do
-    [ -f "$f" ] || continue
-    case "$f" in *.x32) budget=24576 ;; *) budget=16384 ;; esac
-    size=$(stat -c %s "$f")
-    verdict=ok; [ "$size" -le "$budget" ] || verdict="OVER BUDGET"
-    printf '  %-20s %6d bytes (budget %d) %s\n' "$(basename "$f")" "$size" "$budget" "$verdict"
-  done
-fi

@@ -19,17 +19,9 @@ cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
   if [ -n "$work" ]; then
-    # Ends every Wine process of the demo's prefix, the host session included.
+    # Ends every Wine process of the demo's prefix, the host session included,
+    # and removes the server's folder.
     wine_lane i686 "$work/prefix" stop >/dev/null 2>&1 || true
-    # Wine's server folder for the prefix, named after its device and inode.
-    if [ -d "$work/prefix" ]; then
-      server=$(stat -c '%d %i' "$work/prefix" | { read -r d i; printf 'server-%x-%x' "$d" "$i"; })
-      for s in "${TMPDIR:-/tmp}"/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"; do
-        [ -d "$s" ] || continue
-        rm -rf "$s"
-        rmdir "${s%/*}" 2>/dev/null || true
-      done
-    fi
   fi
   [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null || true; wait "$session_pid" 2>/dev/null || true; }
   [ -z "$xdir" ] || xdisplay stop "$xdir" >/dev/null 2>&1 || true
@@ -47,7 +39,7 @@ template=$root/build/i686/wineprefix
 wine_lane i686 "$template" prepare
 work=$(mktemp -d -t widget-demo.XXXXXX)
 prefix=$work/prefix
-cp -a "$template" "$prefix"
+copy_lane_prefix "$template" "$prefix"
 rm -f "$prefix/dosdevices/q:"
 
 n=0

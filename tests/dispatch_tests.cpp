@@ -9,6 +9,7 @@
 
 #include "methodtable.h"
 #include "module_under_test.h"
+#include "findings.h"
 #include "standin.h"
 
 using namespace host;
@@ -61,24 +62,14 @@ TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call
             PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
         }
 
-        // The call's own reference comes from a second HostValues object, which
-        // is taken and given back once and never used for a value.
-        const Counts before = values.counts;
-        const Values& held = f.host.callback.callValues;
-        const Counts heldBefore = held.counts;
-        const int queriesBefore = f.host.callback.counts.queries;
+        // The host's rules on a call, HostValues at call time included: taken
+        // and given back once from a second object, never used for a value.
+        const CallWatch watch(f.host.callback, instance, 0);
         CallRecord call = Host::NewCall(c.selector, args.data());
         CHECK(Host::Call(object, &call) == c.status);
         CHECK(Host::ResultUntouched(call) == c.resultUntouched);
-        CHECK(f.host.callback.counts.queries == queriesBefore + 1);
-        CHECK(held.counts.addRefs == heldBefore.addRefs + 1);
-        CHECK(held.counts.releases == heldBefore.releases + 1);
-        CHECK(held.counts.refs == heldBefore.refs);
-        CHECK(held.events.empty());
-        CHECK(values.counts.addRefs == before.addRefs);
-        CHECK(values.counts.releases == before.releases);
-        CHECK(values.Balanced());
-        CHECK(AddressFault(values.events, args.data(), args.size(), &call.result) == "");
+        const CallFindings findings = watch.Finish(args.data(), args.size(), call, true);
+        CHECK_MESSAGE(findings.Clean(), findings.Text());
         if (c.resultUntouched) CHECK(values.events.empty());
 
         Host::Release(object);
@@ -116,24 +107,18 @@ TEST_CASE("Call without HostValues runs nothing and releases only what it obtain
             }
 
             Values& values = f.host.callback.values;
-            const Values& held = f.host.callback.callValues;
-            const Counts before = values.counts;
-            const Counts heldBefore = held.counts;
             const int heldReleases = f.host.callback.HeldReleases();
             std::vector<Value> args = {values.Integer(0), values.Text("Z:\\no such file"),
                                        values.Text("Z:\\no such copy")};
+            const CallWatch watch(f.host.callback, instance, 0);
             CallRecord call = Host::NewCall(selector, args.data());
             // Only a Call that obtained HostValues goes on to tell an unknown selector.
             CHECK(Host::Call(object, &call) == (!c.refusedAtCall && selector > 16 ? kNoMethod : 0));
             CHECK(Host::ResultUntouched(call));
+            // Nothing run: no value operation at all, through either HostValues.
             CHECK(values.events.empty());
-            CHECK(held.events.empty());
-            const int taken = c.refusedAtCall ? 0 : 1;
-            CHECK(held.counts.addRefs == heldBefore.addRefs + taken);
-            CHECK(held.counts.releases == heldBefore.releases + taken);
-            CHECK(held.counts.refs == heldBefore.refs);
-            CHECK(values.counts.addRefs == before.addRefs);
-            CHECK(values.counts.releases == before.releases);
+            const CallFindings findings = watch.Finish(args.data(), args.size(), call, !c.refusedAtCall);
+            CHECK_MESSAGE(findings.Clean(), findings.Text());
             CHECK(f.host.callback.HeldReleases() == heldReleases);
             CHECK(instance->counts.releases == 0);
 

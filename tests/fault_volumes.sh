@@ -6,7 +6,8 @@
 # namespace (no root needed), and Wine opens files in its wineserver, so the
 # test starts a wineserver of its own inside it, on a copy of the lane's prefix.
 #   fault_volumes.sh prepare LANE_PREFIX PREFIX       copy the lane's prefix once
-#   fault_volumes.sh run LANE PREFIX WORK PROGRAM...  run PROGRAM with the faults
+#   fault_volumes.sh run PYTHON LANE PREFIX WORK PROGRAM...  run PROGRAM with the faults
+# (PYTHON runs the FUSE disc: it needs Debian's fusepy)
 # The program finds them through these variables (Unix paths):
 #   INSTALL_DISC     the disc's mount point, mapped to Q:
 #   DISC_FILES       the folder the disc shows; the program lays the disc out here
@@ -36,8 +37,8 @@ esac
 
 # Inside the namespace: the mounts below are seen by this process and its
 # children alone, and vanish with them.
-lane=$1 prefix=$2 work=$3
-shift 3
+python=$1 lane=$2 prefix=$3 work=$4
+shift 4
 lane() { wine_lane "$lane" "$prefix" "$@"; }
 
 rm -rf "$work"
@@ -48,7 +49,7 @@ mount -t tmpfs -o size=4m tmpfs "$windows"
 for entry in "$work/windows.disk"/*; do ln -s "$entry" "$windows/"; done
 mount -t tmpfs -o size=256k tmpfs "$work/copy-volume"
 
-/usr/bin/python3 "$here/scratched_disc.py" "$work/disc.files" "$work/disc" "$work/scratch" \
+"$python" "$here/scratched_disc.py" "$work/disc.files" "$work/disc" "$work/scratch" \
   2> "$work/disc.log" &
 disc_pid=$!
 stop() {

@@ -1,7 +1,7 @@
 // Interface objects: the references they hold on their owner, QueryInterface
 // passed to the owner, and creation when memory or the init hook fails.
-// Driven through the built module file as the host drives it, and the
-// module's code linked in for the path that no interface kind takes.
+// Driven through the built module file as the host drives it; the path that
+// no interface kind takes is in objects_hooks_tests.cpp.
 #include <doctest.h>
 
 #include <windows.h>
@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
 #include "module_under_test.h"
-#include "objects.h"
 #include "standin.h"
 
 // The module's own headers name some constants as the host does: the tests
@@ -137,45 +135,4 @@ TEST_CASE("QueryInterface on an interface object answers exactly what its owner 
             f.host.Destroy(instance);
         }
     }
-}
-
-namespace {
-
-int g_destroyed = 0;
-widget::Status WIDGET_CALL RefuseInit(widget::InterfaceObject*) {
-    return static_cast<widget::Status>(0x80040077u);
-}
-void WIDGET_CALL CountDestroy(widget::InterfaceObject*) {
-    ++g_destroyed;
-}
-const widget::InterfaceKind kRefusingKind = {
-    {widget::ObjectQueryInterface, widget::ObjectAddRef, widget::ObjectRelease,
-     static_cast<widget::CallOperation>(nullptr)},
-    RefuseInit,
-    CountDestroy,
-};
-
-}  // namespace
-
-TEST_CASE("an object whose init hook fails is released at once") {
-    host::Module module;
-    module.getClassForm = reinterpret_cast<decltype(module.getClassForm)>(&widget::DllGetClassForm);
-    module.getInterface = reinterpret_cast<decltype(module.getInterface)>(&widget::DllGetInterface);
-    host::Host h(module);
-    host::Instance* instance = h.Create(host::kScriptClassId);
-    REQUIRE(instance != nullptr);
-    const uint32_t liveBefore = widget::LiveObjectCount();
-
-    widget::InterfaceObject* object = reinterpret_cast<widget::InterfaceObject*>(host::kJunkPointer);
-    widget::Status status =
-        widget::CreateInterfaceObject(reinterpret_cast<widget::InstanceHeader*>(instance->memory), kRefusingKind, &object);
-    CHECK(status == static_cast<widget::Status>(0x80040077u));
-    CHECK(object == nullptr);
-    CHECK(g_destroyed == 1);
-    CHECK(h.allocator.freed.size() == 1);
-    CHECK(h.allocator.LiveBlocks() == 0);
-    CHECK(widget::LiveObjectCount() == liveBefore);
-    CHECK(instance->counts.addRefs == 2);
-    CHECK(instance->counts.releases == 2);
-    h.Destroy(instance);
 }

@@ -4,11 +4,11 @@
 # their version.
 #   version_matrix.sh prepare LANE_PREFIX PREFIX   copy the lane's prefix once, start its server
 #   version_matrix.sh stop PREFIX
-#   version_matrix.sh check PREFIX VERSION OS_VERSION IS_NT INSTALL
+#   version_matrix.sh check PREFIX VERSION OS_VERSION IS_NT INSTALL XTRARUN WIDGET_MODULE PAKSTOW PAKCLEAR
 # check sets VERSION, asks the module for GetOSVersion and CheckOSWinNT and
 # compares the answers; with INSTALL "install" it also installs the title
-# from a disc on Q: and removes it again. XTRARUN, MODULE, PAKSTOW and
-# PAKCLEAR name the files (Unix paths).
+# from a disc on Q: and removes it again. The last four name the programs and
+# the module (Unix paths).
 set -euo pipefail
 # Each check tries every step and reports each failure.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,11 +27,13 @@ case "$cmd" in
     prefix=$2
     lane stop
     exit 0 ;;
-  check) prefix=$2 version=$3 want_os=$4 want_nt=$5 install=$6 ;;
+  check)
+    [ $# -eq 10 ] || { echo "usage: version_matrix.sh check PREFIX VERSION OS_VERSION IS_NT INSTALL" \
+                            "XTRARUN WIDGET_MODULE PAKSTOW PAKCLEAR" >&2; exit 2; }
+    prefix=$2 version=$3 want_os=$4 want_nt=$5 install=$6 xtrarun=$7 widget_module=$8 pakstow=$9 pakclear=${10} ;;
   *) echo "usage: version_matrix.sh prepare|stop|check ..." >&2; exit 2 ;;
 esac
 
-: "${XTRARUN:?}" "${MODULE:?}" "${PAKSTOW:?}" "${PAKCLEAR:?}"
 source "$here/title_disc.sh"
 windows=$prefix/drive_c/windows
 drive=$prefix/dosdevices/q:
@@ -49,7 +51,7 @@ lane run reg add 'HKCU\Software\Wine' /v Version /d "$version" /f > "$work/reg.l
 
 # Both version methods in one process.
 printf 'GetOSVersion\nCheckOSWinNT\n' > "$work/calls"
-lane run "$XTRARUN" "$MODULE" --repl < "$work/calls" > "$work/raw" 2>&1 || true
+lane run "$xtrarun" "$widget_module" --repl < "$work/calls" > "$work/raw" 2>&1 || true
 tr -d '\r' < "$work/raw" > "$work/answers"
 printf 'GetOSVersion -- "%s"\nCheckOSWinNT -- %s\n' "$want_os" "$want_nt" > "$work/expected"
 if ! cmp -s "$work/answers" "$work/expected"; then
@@ -66,13 +68,13 @@ if [ "$install" = install ]; then
   ln -s "$disc" "$drive"
 
   # Started in a folder of the disc, as from the title's autorun.
-  (cd "$disc/MOVIES" && lane run "$PAKSTOW") || fail "$version: pakstow.exe exit code $?"
+  (cd "$disc/MOVIES" && lane run "$pakstow") || fail "$version: pakstow.exe exit code $?"
   for f in "${title_files[@]}"; do
     cmp -s "$disc/$f" "$windows/$f" || fail "$version: not installed: $f"
   done
   [ ! -e "$startup/old.lnk" ] || fail "$version: the Startup entry old.lnk is still there"
 
-  lane run "$PAKCLEAR" || fail "$version: pakclear.exe exit code $?"
+  lane run "$pakclear" || fail "$version: pakclear.exe exit code $?"
   [ ! -e "$windows/tollek" ] || fail "$version: left after removal: $(cd "$windows" && find tollek | tr '\n' ' ')"
 fi
 

@@ -1,5 +1,3 @@
-#include "stage.h"
-
 #include "handlers.h"
 #include "rt.h"
 #include "values.h"
@@ -31,11 +29,15 @@ bool TitleIsStage(HWND window) {
     return match;
 }
 
-// The walk without one machine frame per window passed: siblings are a loop,
+// The first window titled exactly "Stage" in a pre-order walk that starts at
+// `window`: the window, its children's subtrees from the top of the Z order
+// down, then the windows after it in its own sibling list (for a top-level
+// start, the top-level windows below it). Null when there is none.
+// Walked without one machine frame per window passed: siblings are a loop,
 // descents are remembered in `pending`. Only when a segment is full does a
 // subtree get a nested call, so the stack grows by one frame per
 // kPendingSegment levels of nesting, whatever the number of windows.
-HWND Walk(HWND window) {
+HWND FindStageWindow(HWND window) {
     HWND pending[kPendingSegment];
     int depth = 0;
     for (;;) {
@@ -48,7 +50,7 @@ HWND Walk(HWND window) {
                     window = child;
                     continue;
                 }
-                HWND found = Walk(child);
+                HWND found = FindStageWindow(child);
                 if (found != nullptr) return found;
             }
             window = GetWindow(window, GW_HWNDNEXT);
@@ -64,10 +66,6 @@ HWND StageWindow() {
 }
 
 }  // namespace
-
-HWND FindStageWindow(HWND window) {
-    return Walk(window);
-}
 
 Status GetStageWindowHandleMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);

@@ -58,14 +58,10 @@ std::map<std::string, uint64_t> Entries(const std::string& folder) {
     return entries;
 }
 
-// What the module reads of a text: the host's buffer keeps 255 bytes; one the
-// host leaves unterminated holds the text's last byte repeated up to the end.
+// What the module reads of a text: what the host writes into its buffer, of
+// which it keeps 255 bytes (it ends an unterminated buffer itself).
 std::string AsRead(const std::string& text, bool unterminated) {
-    std::string read = text.substr(0, kTextArgument - 1);
-    if (unterminated && read.size() < kTextArgument - 1) {
-        read.append(kTextArgument - 1 - read.size(), text.empty() ? 'F' : text.back());
-    }
-    return read;
+    return host::StringAsWritten(text, kTextArgument, unterminated).substr(0, kTextArgument - 1);
 }
 
 // False when the text ends in a first byte without its second.

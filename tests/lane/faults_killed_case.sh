@@ -4,9 +4,9 @@
 # Wine server it started. A copy of fault_volumes.sh with a stand-in for the
 # lane whose "server" outlives the command, in a session of its own, as
 # wineserver does, and whose program never ends.
-#   faults_killed_case.sh FAULT_VOLUMES_SH
+#   faults_killed_case.sh FAULT_VOLUMES_SH PYTHON
 set -euo pipefail
-script=$1
+script=$1 python=$2
 work=$(mktemp -d) || exit 1
 pid=
 trap '[ -z "$pid" ] || kill -KILL $pid 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -33,7 +33,7 @@ left() {
   done
 }
 
-bash "$work/tree/tests/fault_volumes.sh" run x64 "$work/prefix" "$work/faults" program > "$work/out" 2>&1 &
+bash "$work/tree/tests/fault_volumes.sh" run "$python" x64 "$work/prefix" "$work/faults" program > "$work/out" 2>&1 &
 pid=$!
 n=0
 while [ ! -f "$work/running" ] && kill -0 $pid 2>/dev/null && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done

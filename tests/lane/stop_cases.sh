@@ -2,7 +2,8 @@
 # Stopping what an earlier run left, safely: a stale X server pid file must
 # not get the process that now has that pid killed, and the runner stops an
 # X11 prefix's Wine server even when the X server's display file is gone (a
-# prefix of this case's own, not to stop the lane's). Collects every failure.
+# prefix of this case's own, not to stop the lane's), and removes the server's
+# folder of a prefix, and of no other. Collects every failure.
 #   stop_cases.sh XDISPLAY_SH WINE_LANE_SH
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -20,4 +21,15 @@ kill -0 $other 2> /dev/null || fail "xdisplay.sh stop killed process $other, whi
 
 out=$(bash "$runner" x64 "$work/prefix" --x11 "$work/xorg/display" stop 2>&1) ||
   fail "stop of an X11 prefix without a display file: $out"
+# The server folders Wine names after a prefix's device and inode.
+server_folder() { stat -c '%d %i' "$1" | { read -r d i; printf '/tmp/.wine-%s/server-%x-%x' "$(id -u)" "$d" "$i"; }; }
+mkdir "$work/stopped" "$work/kept"
+stopped=$(server_folder "$work/stopped") kept=$(server_folder "$work/kept")
+mkdir -p "$stopped" "$kept"
+touch "$stopped/lock" "$kept/lock"
+trap 'kill $other 2>/dev/null; rm -rf "$work" "$stopped" "$kept"' EXIT
+bash "$runner" x64 "$work/stopped" stop || fail "stop of a prefix whose server has ended failed"
+[ ! -e "$stopped" ] || fail "stop left the prefix's server folder $stopped"
+[ -e "$kept/lock" ] || fail "stop removed another prefix's server folder $kept"
+
 finish "stale files stopped nothing else"

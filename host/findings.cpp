@@ -1,36 +1,32 @@
-#include "session.h"
+#include "findings.h"
 
 namespace host {
 
-ScriptSession::ScriptSession(Module& module) : host(module) {
-    instance = host.Create(kScriptClassId);
-    if (instance != nullptr) host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object);
-}
-
-ScriptSession::~ScriptSession() {
-    if (object != nullptr) Host::Release(object);
-    if (instance != nullptr) host.Destroy(instance);
-}
-
-ScriptSession::Answer ScriptSession::Call(uint32_t selector, const std::vector<Arg>& arguments) {
-    Answer answer;
-    const size_t firstSlot = values().slots.size();
-    std::vector<Value> args = {values().Integer(0)};
-    answer.me = args[0].words[1];
-    for (const Arg& a : arguments) args.push_back(a.isText ? values().Text(a.text) : values().Integer(a.integer));
-    CallRecord call = Host::NewCall(selector, args.data());
-
-    const CallWatch watch(host.callback, instance, firstSlot);
-    answer.status = Host::Call(object, &call);
-    answer.events = watch.Events();
-    answer.findings = watch.Finish(args.data(), args.size(), call, !host.callback.refused[3]);
-    answer.written = !Host::ResultUntouched(call);
-    if (values().ResultText(call.result, &answer.text)) {
-        answer.isText = true;
-    } else {
-        values().ResultInteger(call.result, &answer.integer);
+std::string AddressFault(const std::vector<ValueEvent>& events, const Value* arguments, size_t count,
+                         const Value* result) {
+    const Value* opened = nullptr;  // the copy of the argument being read
+    uint32_t openedSlot = 0;
+    for (const ValueEvent& e : events) {
+        const std::string op = OpName(e.op);
+        if (e.op == ValueOp::SetInteger || e.op == ValueOp::SetString) {
+            if (e.address != result) return op + " given another value than the call's result";
+            continue;
+        }
+        if (e.address >= arguments && e.address < arguments + count) {
+            return op + " given argument " + std::to_string(e.address - arguments) +
+                   "'s element in the host's array, not a copy";
+        }
+        if (e.op == ValueOp::Acquire) {
+            opened = e.address;
+            openedSlot = e.slot;
+            continue;
+        }
+        if (opened != nullptr && e.slot == openedSlot && e.address != opened) {
+            return op + " given another address than the AcquireValue before it";
+        }
+        if (e.op == ValueOp::Release && e.slot == openedSlot) opened = nullptr;
     }
-    return answer;
+    return "";
 }
 
 std::string CallFindings::Text() const {
@@ -107,50 +103,6 @@ CallFindings CallWatch::Finish(const Value* arguments, size_t count, const CallR
         findings.hostWords += " changed";
     }
     return findings;
-}
-
-const char kMainWindowClass[] = "ASIMainWndClass";
-
-bool RegisterMainWindowClass() {
-    static const bool registered = [] {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kMainWindowClass;
-        return RegisterClassA(&wc) != 0;
-    }();
-    return registered;
-}
-
-HWND CreateHostMainWindow(const char* title) {
-    RegisterMainWindowClass();
-    return CreateWindowA(kMainWindowClass, title, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
-}
-
-HostWindows::HostWindows(const char* title) : main_(CreateHostMainWindow(title)) {
-    if (main_ != nullptr) {
-        stage_ = CreateWindowA("STATIC", "Stage", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, main_, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-    }
-}
-
-HostWindows::~HostWindows() {
-    if (main_ != nullptr) DestroyWindow(main_);
-}
-
-void HostWindows::ShowInFront() const {
-    ShowWindow(main_, SW_SHOWNORMAL);
-    SetForegroundWindow(main_);
-}
-
-void HostWindows::Pump() {
-    MSG msg;
-    // Ends in a wait, as the host's loop does: only there does Wine send the
-    // X server what the messages asked of it (a clip's pointer grab released).
-    do {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) == WAIT_OBJECT_0);
 }
 
 }  // namespace host
