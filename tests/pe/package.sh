@@ -2,8 +2,8 @@
 # Makes the release package and checks what a user unpacks: the three shipped
 # files, a SHA256SUMS that verifies them, in CR LF lines, a read-me in code
 # page 932 with CR LF lines no wider than 79 columns that lists every method
-# the module registers, the disc's files and each file's size and CRC-32
-# (package_check.py, shown catching each fault). Then builds the package again
+# the module registers, the disc's files, each file's size and CRC-32 and the
+# programs' file version (package_check.py, shown catching each fault). Then builds the package again
 # from a copy of the sources at another path, with the shipped-only preset,
 # and wants the same zip to the byte, also with a foreign file put into that
 # copy's deliverable folder; and shows that a tree first configured with its
