@@ -1,6 +1,7 @@
 // Copy, delete and probe files. Paths are used as the script gave them, but a
-// path that ends in half a character names no file: Windows would drop the
-// stray byte and act on another one.
+// path that ends in half a character names no file: the file functions may
+// act on another one. Wine's drop the stray byte ("x\x94" opens, copies onto
+// and deletes "x"), though its text conversion makes the byte a middle dot.
 #include "handlers.h"
 
 #include "rt.h"

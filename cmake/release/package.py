@@ -3,9 +3,10 @@
 every time: entries in the order given, README.TXT last, each dated DATE at
 midnight, stored without compression, with MS-DOS attributes only.
 
-README.TXT is the template with @VERSION@ and @FILES@ (each shipped file's
-size and CRC-32, which Windows 95 and the zip tools of its time can show)
-filled in, in code page 932 with CR LF line ends, as Notepad on Japanese
+README.TXT is the template with @VERSION@, @FILEVERSION@ (the version as the
+programs' version resources write it, "1, 0, 0, 1") and @FILES@ (each shipped
+file's size and CRC-32, which Windows 95 and the zip tools of its time can
+show) filled in, in code page 932 with CR LF line ends, as Notepad on Japanese
 Windows 95 reads it.
 
   package.py --version V --date YYYY-MM-DD --readme TEMPLATE --out ZIP FILE...
@@ -32,7 +33,8 @@ def files_table(paths):
 def readme(template, version, paths):
     with open(template, encoding="utf-8") as f:
         text = f.read()
-    text = text.replace("@VERSION@", version).replace("@FILES@", files_table(paths))
+    text = text.replace("@VERSION@", version).replace("@FILEVERSION@", version.replace(".", ", "))
+    text = text.replace("@FILES@", files_table(paths))
     if "@" in text:
         sys.exit("package.py: %s has a placeholder left: %s" % (template, text[text.index("@"):][:20]))
     try:

@@ -2,8 +2,9 @@
 of it: SHA256SUMS and README.TXT in CR LF lines; README.TXT in code page 932,
 no line wider than 79 columns (bytes, as Notepad's fixed-width font shows
 code page 932) and each heading's underline as wide as the heading, its
-version, every method the module registers, the disc's files, and each
-file's size and CRC-32. Prints a FAIL line for each fault.
+version, the programs' file version as their version resources show it,
+every method the module registers, the disc's files, and each file's size and
+CRC-32. Prints a FAIL line for each fault.
   package_check.py FOLDER VERSION"""
 import os
 import re
@@ -13,6 +14,21 @@ import zlib
 WIDTH = 79
 DISC_FILES = ["tollek\\ORLinfo.ini", "tollek\\tollek.ini", "tollek\\tollek.exe", "tollek\\xtras\\Quenlo.x32",
               "tollek\\xtras\\Ferrit.x32", "tollek\\brenwick.dir", "tollek\\Yantor.dll"]
+
+
+def file_version(data):
+    """The FileVersion text of a program's version resource (UTF-16), or None."""
+    key = "FileVersion\0".encode("utf-16-le")
+    at = data.find(key)
+    if at < 0:
+        return None
+    at += len(key)
+    while data[at:at + 2] == b"\0\0":  # padding to the value's 32-bit boundary
+        at += 2
+    end = at
+    while end < len(data) and data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[at:end].decode("utf-16-le")
 
 
 def check(top, version):
@@ -42,6 +58,10 @@ def check(top, version):
 
     if "バージョン " + version not in text or "版" in text:
         bad("README.TXT does not give its version as \"バージョン %s\", or still says 版" % version)
+    for name in ["pakstow.exe", "pakclear.exe"]:
+        shown = file_version(open(os.path.join(top, name), "rb").read())
+        if shown is None or "ファイルのバージョンは " + shown not in text:
+            bad("README.TXT does not give %s's file version as its version resource has it: %s" % (name, shown))
     # The method table as the module holds it.
     module = open(os.path.join(top, "WIDGET.x32"), "rb").read()
     start = module.find(b"xtra Widget\n")
