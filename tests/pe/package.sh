@@ -4,8 +4,9 @@
 # SHA256SUMS that verifies them, in CR LF lines; a read-me in code page 932
 # with CR LF lines no wider than 79 columns that lists every method the module
 # registers, the disc's files, each file's size and CRC-32 and the programs'
-# file version (package_check.py, shown catching each fault). That the same zip comes from
-# another checkout path is reproducible.sh's part. Collects every failure.
+# file version (package_check.py, shown catching each fault). That the same
+# zip comes from another checkout path is reproducible.sh's part. Collects
+# every failure.
 #   package.sh PYTHON BUILD_DIR ZIP VERSION SHIPPED_FILE...
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
