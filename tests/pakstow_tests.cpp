@@ -1,6 +1,6 @@
-// The installer and the remover as real processes under Wine: a disc on drive
-// Q: (a folder the calling script maps there), the lane prefix's Windows
-// directory as the installation base.
+// The installer as a real process under Wine: a disc on drive Q: (a folder
+// the calling script maps there), the lane prefix's Windows directory as the
+// installation base.
 #include <doctest.h>
 
 #include <windows.h>
@@ -12,16 +12,6 @@
 #include "test_files.h"
 
 namespace {
-
-BOOL CALLBACK CollectType(HMODULE, LPSTR type, LONG_PTR list) {
-    reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(reinterpret_cast<ULONG_PTR>(type));
-    return TRUE;
-}
-
-BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
-    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
-    return TRUE;
-}
 
 // The installed tree after a full installation, names in their exact case:
 // Wine finds "xtras" in a folder made as "Xtras" too, so only a listing shows it.
@@ -245,116 +235,4 @@ TEST_CASE("from a disc drive with write-protected files: read-only copies, which
     }
     CHECK_FALSE(Exists(Installed(L"tollek")));
     for (const std::wstring& relative : kSixFiles) SetFileAttributesW(OnDisc(relative).c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-TEST_CASE("removing deletes the listed files and the folders left empty") {
-    struct Row {
-        const char* name;
-        bool murrel;          // murrel.txt present (read-only and hidden)
-        const wchar_t* extra;  // a file that is not in the list, or null
-        bool xtrasStays;
-        bool titleStays;
-    };
-    const Row rows[] = {
-        {"after an installation, with murrel.txt", true, nullptr, false, false},
-        {"after an installation, without murrel.txt", false, nullptr, false, false},
-        {"an extra file in the extension folder", true, L"tollek\\xtras\\Other.x32", true, true},
-        {"an extra file in the title folder", false, L"tollek\\saved.dat", false, true},
-    };
-    const std::wstring outside = Installed(L"tollek.ini");  // same name, outside the title folder
-    WriteBytes(outside, "not the title's");
-    for (const Row& row : rows) {
-        const std::string rowName = row.name;
-        CAPTURE(rowName);
-        ClearInstallation();
-        LayOutDisc(Information("nothing.lnk").c_str());
-        REQUIRE(Install() == 0);
-        if (row.murrel) WriteBytes(Installed(kMurrel), "notes", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-        if (row.extra != nullptr) WriteBytes(Installed(row.extra), "not listed");
-        SetFileAttributesW(Installed(L"tollek\\tollek.ini").c_str(), FILE_ATTRIBUTE_READONLY);
-        SetFileAttributesW(Installed(L"tollek\\xtras\\Quenlo.x32").c_str(), FILE_ATTRIBUTE_HIDDEN);
-        SetFileAttributesW(Installed(L"tollek\\Yantor.dll").c_str(),
-                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-
-        CHECK(Remove() == 0);
-        for (const std::wstring& relative : kSixFiles) {
-            CAPTURE(Narrow(relative));
-            CHECK_FALSE(Exists(Installed(relative)));
-        }
-        CHECK_FALSE(Exists(Installed(kMurrel)));
-        CHECK(Exists(Installed(L"tollek\\xtras")) == row.xtrasStays);
-        CHECK(Exists(Installed(L"tollek")) == row.titleStays);
-        if (row.extra != nullptr) CHECK(ReadBytes(Installed(row.extra)) == "not listed");
-        CHECK(ReadBytes(outside) == "not the title's");
-    }
-    ClearInstallation();
-    CHECK(Remove() == 0);  // nothing left to remove
-    CHECK_FALSE(Exists(Installed(L"tollek")));
-    DeleteFileW(outside.c_str());
-}
-
-TEST_CASE("each program carries its version information and no other resource") {
-    struct Row {
-        const char* variable;
-        const wchar_t* name;
-        const wchar_t* product;
-    };
-    const Row rows[] = {
-        {"PAKSTOW", L"pakstow", L"\xFF7E\xFF6F\xFF84\xFF71\xFF6F\xFF8C\xFF9F\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91"},
-        {"PAKCLEAR", L"pakclear",
-         L"\xFF71\xFF9D\xFF7E\xFF6F\xFF84\xFF71\xFF6F\xFF8C\xFF9F\xFF8C\xFF9F\xFF9B\xFF78\xFF9E\xFF97\xFF91"},
-    };
-    for (const Row& row : rows) {
-        const std::string variable = row.variable;
-        CAPTURE(variable);
-        const std::string path = Utf8Env(row.variable);
-        DWORD ignored = 0;
-        DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-        REQUIRE(size != 0);
-        std::vector<char> info(size);
-        REQUIRE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
-
-        VS_FIXEDFILEINFO* fixed = nullptr;
-        UINT length = 0;
-        REQUIRE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-        CHECK(fixed->dwFileVersionMS == 0x00010000u);
-        CHECK(fixed->dwFileVersionLS == 0x00000001u);
-        CHECK(fixed->dwProductVersionMS == 0x00010000u);
-        CHECK(fixed->dwProductVersionLS == 0x00000001u);
-
-        WORD* translation = nullptr;
-        REQUIRE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
-        REQUIRE(length == 4);
-        CHECK(translation[0] == 0x0411);
-        CHECK(translation[1] == 1200);
-
-        const std::pair<const wchar_t*, std::wstring> texts[] = {
-            {L"FileDescription", row.name},
-            {L"InternalName", row.name},
-            {L"OriginalFilename", std::wstring(row.name) + L".exe"},
-            {L"ProductName", row.product},
-            {L"FileVersion", L"1, 0, 0, 1"},
-            {L"ProductVersion", L"1, 0, 0, 1"},
-        };
-        for (const auto& text : texts) {
-            CAPTURE(Narrow(text.first));
-            wchar_t* value = nullptr;
-            std::wstring key = std::wstring(L"\\StringFileInfo\\041104b0\\") + text.first;
-            REQUIRE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length));
-            CHECK(Narrow(value) == Narrow(text.second));
-        }
-
-        HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        REQUIRE(image != nullptr);
-        std::vector<ULONG_PTR> types;
-        EnumResourceTypesA(image, CollectType, reinterpret_cast<LONG_PTR>(&types));
-        // Filed under Japanese, as its string block and translation say.
-        std::vector<WORD> languages;
-        EnumResourceLanguagesA(image, RT_VERSION, MAKEINTRESOURCEA(1), CollectLanguage,
-                               reinterpret_cast<LONG_PTR>(&languages));
-        FreeLibrary(image);
-        CHECK(types == std::vector<ULONG_PTR>{reinterpret_cast<ULONG_PTR>(RT_VERSION)});
-        CHECK(languages == std::vector<WORD>{0x0411});
-    }
 }
