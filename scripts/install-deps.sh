@@ -49,16 +49,9 @@ missing=()
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
 # A machine that runs i386 programs itself, or through its own binfmt_misc
 # entry, needs no qemu-user of ours.
-# The lanes' runner tells, with its probe beside a prefix in a folder of our
-# own: run as root, a name others can guess would let them put their program
-# in the probe's place.
-i386_path() {
-  local dir path
-  dir=$(mktemp -d) || return 0
-  path=$(bash "$cmake_dir/wine-lane.sh" i686 "$dir/prefix" path 2>/dev/null) || path=
-  rm -rf "$dir"
-  echo "$path"
-}
+# The lanes' runner tells, with its probe in a private folder of its own;
+# the prefix it is given is never made.
+i386_path() { bash "$cmake_dir/wine-lane.sh" i686 /nonexistent/prefix path 2>/dev/null || true; }
 need_qemu=0
 case "$(i386_path)" in
   native|machine) ;;

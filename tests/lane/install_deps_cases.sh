@@ -15,11 +15,8 @@ mkdir -p "$work/tree/scripts" "$work/tree/cmake" "$work/bin"
 sed "s|/etc/|$work/etc/|g" "$script" > "$work/tree/scripts/install-deps.sh"
 
 # The lanes' runner, asked how the machine runs i386 programs: as the case
-# says, "native", "namespace", or "-" for nothing works. Asked for a prefix in
-# a folder where no other user can put a program in the probe's place.
+# says, "native", "namespace", or "-" for nothing works.
 cat > "$work/tree/cmake/wine-lane.sh" <<'SH'
-folder=${2%/*}
-[ -O "$folder" ] && [ "$(stat -c %a "$folder")" = 700 ] || echo "i386 probe written where others can: $folder" >> "$STATE/log"
 [ "$1 $3" = "i686 path" ] && [ "$I386_PATH" != - ] && echo "$I386_PATH"
 SH
 
