@@ -105,16 +105,31 @@ flock -n 9 || { echo "waiting for another run of install-deps.sh to end"; flock 
 # older apt ignores the option), rather than leaving old or no lists behind.
 update() { apt-get update -q -o APT::Update::Error-Mode=any; }
 
+# A change to the package setup stands once an update has fetched its lists;
+# until then, an interruption takes it back, as a failed update does.
+pending=
+undo_pending() {
+  case "$pending" in
+    i386) dpkg --remove-architecture i386 && echo "install-deps: interrupted: removed the i386 architecture again" >&2 ;;
+    ?*) rm -f "$pending" && echo "install-deps: interrupted: removed $pending again" >&2 ;;
+  esac
+  pending=
+}
+trap 'trap "" INT TERM HUP; undo_pending; exit 130' INT TERM HUP
+
 # Nothing changes before one update has fetched every list.
 if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ] || [ $need_i386 -eq 1 ]; then
   update || die "apt-get update could not fetch every package list (offline?): nothing was changed"
 fi
 if [ $need_i386 -eq 1 ]; then
+  pending=i386
   dpkg --add-architecture i386
   if ! update; then
     dpkg --remove-architecture i386
+    pending=
     die "apt-get update could not fetch the i386 package lists: removed the i386 architecture again"
   fi
+  pending=
   echo "added the i386 architecture to dpkg (for 32-bit Wine)"
 fi
 
@@ -129,14 +144,17 @@ if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
     uri=${uris%%$'\n'*}
     [ -n "$uri" ] || die "no source of the Debian archive carries $codename: add one to /etc/apt/sources.list.d and run this again"
     bp=/etc/apt/sources.list.d/$backports.sources
+    pending=$bp
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
       "$uri" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
     echo "added the $backports source $bp (for $qemu 9 or later)"
     if ! update || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
       rm -f "$bp"
+      pending=
       update || true
       die "$backports from $uri gave no $qemu 9 or later: removed $bp again"
     fi
+    pending=
   fi
 fi
 
