@@ -34,7 +34,7 @@ use_display() {
 # this folder's log. grep reads it all: stopping at the match (-q) would
 # leave tr writing to a closed pipe, and pipefail would take that as no.
 ours() {
-  tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | grep -xF "$dir/Xorg.log" > /dev/null
+  tr '\0' '\n' 2>/dev/null < "/proc/$1/cmdline" | grep -xF "$dir/Xorg.log" > /dev/null
 }
 
 stop_pid() {
