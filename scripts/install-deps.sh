@@ -20,6 +20,8 @@ done
 # Fault tests: a FUSE file system that fails reads like a scratched disc.
 # Shipped-file checks read the PE structure; coverage reports for the reader.
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)
+# The debian-check cases run a stand-in system in its sandbox (as root only).
+pkgs+=(bubblewrap)
 
 # 32-bit Wine runs under qemu-user 9 or later where the machine cannot run
 # i386 code itself (cmake/i386-path.sh tells). Only qemu-user: its recommended qemu-user-binfmt (pulled in
