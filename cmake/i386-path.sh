@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 probe=${1:-}
 [ -n "$probe" ] || { echo "usage: i386-path.sh PROBE" >&2; exit 2; }
 binfmt=${I386_BINFMT_DIR:-/proc/sys/fs/binfmt_misc}
-[ -x "$probe" ] || { echo "i386 probe $probe is missing: build the i686 lane first" >&2; exit 1; }
+[ -x "$probe" ] || { echo "i386 probe $probe is missing" >&2; exit 1; }
 
 # An enabled machine-wide entry for i386 programs. The kernel consults
 # binfmt_misc before its own loader, so with one, a program run directly

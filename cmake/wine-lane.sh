@@ -61,11 +61,8 @@ if [ "$verb" != stop ] && [ "$verb" != path ]; then
 fi
 
 # The smallest static i386 Linux program: it exits with code 0. The i686 lane
-# runs it to learn how this machine runs i386 programs. Written whole, then
-# moved into place, so that a lane's prefixes can share it.
+# runs it to learn how this machine runs i386 programs.
 write_probe() {
-  local new
-  new=$(mktemp "$1.XXXXXX")
   # ELF header: 32-bit, little-endian, executable, machine 3 (i386), entry
   # 0x08048054. One loadable segment: the whole 91-byte file at 0x08048000,
   # read and execute. Code: xor ebx,ebx; xor eax,eax; inc eax; int 0x80 (exit(0)).
@@ -76,9 +73,8 @@ write_probe() {
     printf '\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010'
     printf '\133\000\000\000\133\000\000\000\005\000\000\000\000\020\000\000'
     printf '\061\333\061\300\100\315\200'
-  } > "$new"
-  chmod 700 "$new"
-  mv "$new" "$1"
+  } > "$1"
+  chmod 700 "$1"
 }
 
 case "$lane" in
@@ -89,24 +85,16 @@ case "$lane" in
     # registered in a private namespace, which leaves the machine's own
     # setting untouched, or through the machine's own entry. Chosen once per
     # command, before any output is sent away; i386-path.sh says why when
-    # nothing works. The probe lies beside the prefix, in a folder of the
-    # user's own; where others may write to that folder, it is written for
-    # the occasion in a private one, so that no one can put a program there.
+    # nothing works. The probe is written each time into a fresh folder of
+    # mktemp -d, which no one else can write to or swap on its way: a folder
+    # beside the prefix might be shared, or reached through another user's
+    # link (it is 91 bytes).
     choose_path() {
-      local folder own=
-      folder=$(dirname "$prefix")
-      mkdir -p "$folder"
-      if [ -O "$folder" ] && [ -z "$(find "$folder" -maxdepth 0 -perm /022)" ]; then
-        probe=$folder/i386-probe
-        [ -x "$probe" ] || write_probe "$probe"
-      else
-        own=$(mktemp -d)
-        probe=$own/i386-probe
-        write_probe "$probe"
-      fi
-      local status=0
-      i386_path=$("$here/i386-path.sh" "$probe") || status=$?
-      [ -z "$own" ] || rm -rf "$own"
+      local own status=0
+      own=$(mktemp -d)
+      write_probe "$own/i386-probe"
+      i386_path=$("$here/i386-path.sh" "$own/i386-probe") || status=$?
+      rm -rf "$own"
       [ $status -eq 0 ] || exit 1
     }
     in_lane() {

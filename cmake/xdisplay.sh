@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A headless X server of our own (Xorg with the dummy video driver, configured
 # by xorg-dummy.conf beside this script), kept in one state folder:
-#   xdisplay.sh start DIR          start it on a free display number; DIR/display
-#                                  names it (":21") once it answers, DIR/Xorg.log is its log,
+#   xdisplay.sh start DIR          start it on a display number it picks; DIR/display
+#                                  names it (":1") once it answers, DIR/Xorg.log is its log,
 #                                  DIR/xauthority holds the cookie a client needs (XAUTHORITY)
 #   xdisplay.sh stop DIR           stop the server started in DIR
 #   xdisplay.sh size DIR           print that screen's size ("1024x768")
@@ -34,7 +34,7 @@ use_display() {
 # this folder's log. grep reads it all: stopping at the match (-q) would
 # leave tr writing to a closed pipe, and pipefail would take that as no.
 ours() {
-  tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | grep -xF "$dir/Xorg.log" > /dev/null
+  tr '\0' '\n' 2>/dev/null < "/proc/$1/cmdline" | grep -xF "$dir/Xorg.log" > /dev/null
 }
 
 stop_pid() {
@@ -59,39 +59,43 @@ case "$cmd" in
     cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     rm -f "$dir/xauthority"
     (umask 077 && : > "$dir/xauthority")
+    # The server reads every cookie in the file; a client's entry names the
+    # display, added once the server has picked its number. On xauth's
+    # standard input (echo is the shell's own): a command line can be read
+    # by every user from /proc.
+    echo "add xdisplay/unix:0 MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$dir/xauthority" source -
     # A server being started when this script is interrupted goes with it.
     pid=
     trap '[ -z "$pid" ] || stop_pid "$pid"; exit 130' INT TERM HUP
-    # From :20 up, past any display in use; Xorg itself refuses a number another
-    # server holds, and writes the number to fd 3 only once it accepts clients.
-    number=20
-    while [ $number -lt 100 ]; do
-      if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-        : > "$dir/display.new"
-        # On xauth's standard input (echo is the shell's own): a command
-        # line can be read by every user from /proc.
-        echo "add :$number MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$dir/xauthority" source -
-        Xorg ":$number" -config "$here/xorg-dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log" \
-          -auth "$dir/xauthority" -noreset -nolisten tcp -displayfd 3 3>"$dir/display.new" </dev/null >/dev/null 2>&1 &
-        pid=$!
-        n=0
-        while kill -0 $pid 2>/dev/null && [ ! -s "$dir/display.new" ] && [ $n -lt 300 ]; do
-          sleep 0.1
-          n=$((n + 1))
-        done
-        if [ -s "$dir/display.new" ]; then
-          echo $pid > "$dir/xorg.pid"
-          echo ":$(tr -d '\n' < "$dir/display.new")" > "$dir/display"
-          rm -f "$dir/display.new"
-          echo "X server on $(cat "$dir/display") (log: $dir/Xorg.log)"
-          exit 0
-        fi
-        stop_pid $pid
-        pid=
-      fi
-      number=$((number + 1))
+    # Xorg picks a free display number itself (-displayfd without a number),
+    # and writes it to fd 3 once it accepts clients: names others hold, or
+    # files they put in /tmp/.X11-unix, cannot stop it. It listens on the
+    # abstract socket alone, which clients try first: a socket file would
+    # need /tmp/.X11-unix, which Xorg makes where it is missing, owned by its
+    # user, and another user's X server or a compositor's Xwayland then
+    # cannot use it. So /tmp/.X11-unix is left as it was found.
+    : > "$dir/display.new"
+    Xorg -config "$here/xorg-dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/Xorg.log" \
+      -auth "$dir/xauthority" -noreset -nolisten tcp -nolisten unix -displayfd 3 \
+      3>"$dir/display.new" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    n=0
+    while kill -0 $pid 2>/dev/null && [ ! -s "$dir/display.new" ] && [ $n -lt 300 ]; do
+      sleep 0.1
+      n=$((n + 1))
     done
-    echo "could not start Xorg; see $dir/Xorg.log" >&2
+    if [ -s "$dir/display.new" ]; then
+      number=$(tr -d '\n' < "$dir/display.new")
+      echo "add :$number MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$dir/xauthority" source -
+      echo $pid > "$dir/xorg.pid"
+      echo ":$number" > "$dir/display"
+      rm -f "$dir/display.new"
+      echo "X server on :$number (log: $dir/Xorg.log)"
+      exit 0
+    fi
+    stop_pid $pid
+    echo "xdisplay: Xorg did not start$([ $n -lt 300 ] || echo " within 30 s"): $dir/Xorg.log says:" >&2
+    grep -a '(EE)\|Fatal' "$dir/Xorg.log" 2>/dev/null | tail -5 >&2 || true
     exit 1
     ;;
   stop)

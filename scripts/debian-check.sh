@@ -12,7 +12,8 @@
 #      lists any process still running.
 # bwrap, not chroot: the i686 lane makes a user namespace, which a chroot
 # forbids. Needs root on this machine (mmdebstrap, the user's files).
-# DIR, when given, must be root's and writable by no one else; it keeps the
+# DIR, when given, must be root's and writable by no one else, on a path
+# without symlinks whose folders no one else can change; it keeps the
 # system as DIR/RELEASE.tar for the next run. Without it, a new folder from
 # mktemp -d holds the logs (DIR/*.log). The unpacked root, with its setuid
 # programs, is removed at the end; --keep keeps it for a later --reuse, which
@@ -39,8 +40,10 @@ done
 
 # Root unpacks and runs what lies in the folder: no one else may have put
 # anything there, nor be able to rename any folder on its path.
+#   trusted_folder FOLDER [LEAF]   (LEAF 0: a folder on the way to DIR, whose
+#                                  sticky bit keeps others off root's entries)
 trusted_folder() {
-  local d=$1 leaf=1 owner mode
+  local d=$1 leaf=${2:-1} owner mode
   while :; do
     owner=$(stat -c %u "$d") mode=$(stat -c %a "$d")
     [ "$owner" = 0 ] || { echo "$d belongs to uid $owner, not root"; return 1; }
@@ -58,8 +61,16 @@ trusted_folder() {
   done
 }
 if [ -n "${2:-}" ]; then
-  [ -e "$2" ] || mkdir -m 700 "$2"
-  dir=$(realpath -e "$2")
+  # The path as given, without links: a link anywhere on it, in a folder
+  # another user can write to, could be turned to any folder of root's
+  # between this check and its use. The folders checked are the ones used.
+  dir=$(realpath -s -m "$2")
+  resolved=$(realpath -m "$2")
+  [ "$resolved" = "$dir" ] || { echo "debian-check: refusing $2: a symlink on its path leads to $resolved" >&2; exit 2; }
+  if [ ! -e "$dir" ]; then
+    why=$(trusted_folder "$(dirname "$dir")" 0) || { echo "debian-check: refusing $dir: $why" >&2; exit 2; }
+    mkdir -m 700 "$dir"
+  fi
   why=$(trusted_folder "$dir") || { echo "debian-check: refusing $dir: $why" >&2; exit 2; }
   owned=1
 else
@@ -98,10 +109,25 @@ trap 'exit 130' INT TERM
 log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 started=$(date +%s)
 
+# A whole system with setuid programs is to lie in the folder: from before it
+# is unpacked, only root and the system's user, whose group no one here has,
+# may pass through it.
+close_folder() {
+  chown "root:$user" "$dir"
+  chmod 710 "$dir"
+}
+
 if [ $reuse -eq 1 ]; then
   [ -x "$root/usr/bin/wine" ] || { echo "debian-check: no installed system in $root to reuse" >&2; exit 2; }
+  # The kept system's root could have made its folders links to this
+  # machine's: root removes and writes in the user's home below.
+  for d in "$root/home" "$root/home/user"; do
+    [ -d "$d" ] && [ ! -L "$d" ] || { echo "debian-check: $d of the kept system is no folder: not reused" >&2; exit 2; }
+  done
   user=$(awk -F: '$1 == "user" { print $3 }' "$root/etc/passwd")
+  [[ "$user" =~ ^[0-9]+$ ]] || { echo "debian-check: the kept system has no user" >&2; exit 2; }
   ! getent passwd "$user" >/dev/null || { echo "debian-check: uid $user of the kept system now has an account here" >&2; exit 2; }
+  close_folder
   rm -rf "$root/home/user/widget"
 else
   if [ ! -s "$dir/$release.tar" ]; then
@@ -111,6 +137,7 @@ else
     mv "$dir/$release.tar.new" "$dir/$release.tar"
   fi
   user=$(free_uid) || { echo "debian-check: no free uid from 50000 to 59999 for the system's user" >&2; exit 2; }
+  close_folder
   rm -rf "$root"
   mkdir "$root"
   tar -C "$root" -xf "$dir/$release.tar"
@@ -119,12 +146,13 @@ else
 fi
 git clone -q --no-local "$src" "$root/home/user/widget"
 chown -R "$user:$user" "$root/home/user"
-# A whole system with setuid programs lies in the folder: only root and the
-# system's user, whose group no one here has, may pass through it.
-chown "root:$user" "$dir"
-chmod 710 "$dir"
 made=$(date +%s)
-log "system ready in $((made - started)) s: $(. "$root/etc/os-release" && echo "$PRETTY_NAME")"
+# Read as text: the system's root may have written the file (an earlier run's
+# root step, with --reuse), and root here runs nothing it wrote.
+name=$(head -c 4096 "$root/etc/os-release" 2>/dev/null | sed -n 's/^PRETTY_NAME=//p') || true
+name=${name%%$'\n'*}
+name=${name#[\"\']} name=${name%[\"\']}
+log "system ready in $((made - started)) s: $name"
 
 # One command inside the system: as root, or as the new user in a login-like
 # environment. Its own pid namespace, so that nothing it leaves outlives it.
@@ -132,9 +160,12 @@ inside() {
   local as=$1 logfile=$2; shift 2
   # FUSE as on the user's machine: the fault tests mount a disc with it.
   # Its own IPC and host name; the network is the host's (apt downloads).
+  # Its own session: a program inside could otherwise type into the caller's
+  # terminal (TIOCSTI), where root's shell would read it after the check.
   local args=(--bind "$root" / --dev /dev --dev-bind-try /dev/fuse /dev/fuse --proc /proc
               --perms 1777 --tmpfs /tmp --ro-bind /etc/resolv.conf /etc/resolv.conf
               --unshare-pid --unshare-ipc --unshare-uts --hostname "debian-$release" --die-with-parent
+              --new-session
               --clearenv --setenv PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin
               --setenv LANG C.UTF-8)
   if [ "$as" = root ]; then

@@ -74,7 +74,7 @@ xtra() {
 # An X server of the demo's own, when one can be had: Wine then uses its X11
 # driver there (it takes its driver when its server starts).
 xdir=$work/xorg
-if xdisplay start "$xdir" >/dev/null 2>&1; then
+if xdisplay start "$xdir" > "$work/xorg-start.log" 2>&1; then
   # xdotool reads the X side too: the display and, where the server asks
   # for one, the cookie.
   DISPLAY=$(cat "$xdir/display")
@@ -93,6 +93,7 @@ if [ -n "$xdir" ]; then
   echo "   on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))"
 else
   echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh):"
+  sed 's/^/     /' "$work/xorg-start.log"
   echo "   the display and the pointer are not read from outside"
 fi
 

@@ -20,6 +20,8 @@ done
 # Fault tests: a FUSE file system that fails reads like a scratched disc.
 # Shipped-file checks read the PE structure; coverage reports for the reader.
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)
+# The debian-check cases run a stand-in system in its sandbox (as root only).
+pkgs+=(bubblewrap)
 
 # 32-bit Wine runs under qemu-user 9 or later where the machine cannot run
 # i386 code itself (cmake/i386-path.sh tells). Only qemu-user: its recommended qemu-user-binfmt (pulled in
@@ -49,16 +51,9 @@ missing=()
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
 # A machine that runs i386 programs itself, or through its own binfmt_misc
 # entry, needs no qemu-user of ours.
-# The lanes' runner tells, with its probe beside a prefix in a folder of our
-# own: run as root, a name others can guess would let them put their program
-# in the probe's place.
-i386_path() {
-  local dir path
-  dir=$(mktemp -d) || return 0
-  path=$(bash "$cmake_dir/wine-lane.sh" i686 "$dir/prefix" path 2>/dev/null) || path=
-  rm -rf "$dir"
-  echo "$path"
-}
+# The lanes' runner tells, with its probe in a private folder of its own;
+# the prefix it is given is never made.
+i386_path() { bash "$cmake_dir/wine-lane.sh" i686 /nonexistent/prefix path 2>/dev/null || true; }
 need_qemu=0
 case "$(i386_path)" in
   native|machine) ;;
@@ -112,16 +107,31 @@ flock -n 9 || { echo "waiting for another run of install-deps.sh to end"; flock 
 # older apt ignores the option), rather than leaving old or no lists behind.
 update() { apt-get update -q -o APT::Update::Error-Mode=any; }
 
+# A change to the package setup stands once an update has fetched its lists;
+# until then, an interruption takes it back, as a failed update does.
+pending=
+undo_pending() {
+  case "$pending" in
+    i386) dpkg --remove-architecture i386 && echo "install-deps: interrupted: removed the i386 architecture again" >&2 ;;
+    ?*) rm -f "$pending" && echo "install-deps: interrupted: removed $pending again" >&2 ;;
+  esac
+  pending=
+}
+trap 'trap "" INT TERM HUP; undo_pending; exit 130' INT TERM HUP
+
 # Nothing changes before one update has fetched every list.
 if [ ${#missing[@]} -gt 0 ] || [ $need_qemu -eq 1 ] || [ $need_i386 -eq 1 ]; then
   update || die "apt-get update could not fetch every package list (offline?): nothing was changed"
 fi
 if [ $need_i386 -eq 1 ]; then
+  pending=i386
   dpkg --add-architecture i386
   if ! update; then
     dpkg --remove-architecture i386
+    pending=
     die "apt-get update could not fetch the i386 package lists: removed the i386 architecture again"
   fi
+  pending=
   echo "added the i386 architecture to dpkg (for 32-bit Wine)"
 fi
 
@@ -136,14 +146,17 @@ if [ $need_qemu -eq 1 ] && [ "$(qemu_source)" = "$backports" ]; then
     uri=${uris%%$'\n'*}
     [ -n "$uri" ] || die "no source of the Debian archive carries $codename: add one to /etc/apt/sources.list.d and run this again"
     bp=/etc/apt/sources.list.d/$backports.sources
+    pending=$bp
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
       "$uri" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg > "$bp"
     echo "added the $backports source $bp (for $qemu 9 or later)"
     if ! update || ! qemu_version_ok "$(candidate $qemu -t "$backports")"; then
       rm -f "$bp"
+      pending=
       update || true
       die "$backports from $uri gave no $qemu 9 or later: removed $bp again"
     fi
+    pending=
   fi
 fi
 

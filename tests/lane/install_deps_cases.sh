@@ -15,11 +15,8 @@ mkdir -p "$work/tree/scripts" "$work/tree/cmake" "$work/bin"
 sed "s|/etc/|$work/etc/|g" "$script" > "$work/tree/scripts/install-deps.sh"
 
 # The lanes' runner, asked how the machine runs i386 programs: as the case
-# says, "native", "namespace", or "-" for nothing works. Asked for a prefix in
-# a folder where no other user can put a program in the probe's place.
+# says, "native", "namespace", or "-" for nothing works.
 cat > "$work/tree/cmake/wine-lane.sh" <<'SH'
-folder=${2%/*}
-[ -O "$folder" ] && [ "$(stat -c %a "$folder")" = 700 ] || echo "i386 probe written where others can: $folder" >> "$STATE/log"
 [ "$1 $3" = "i686 path" ] && [ "$I386_PATH" != - ] && echo "$I386_PATH"
 SH
 
@@ -67,10 +64,19 @@ cat > "$work/bin/apt-get" <<'SH'
 #!/bin/sh
 # Two runs at once could undo each other's source: each holds the lock.
 flock -n "$ETC/apt/sources.list.d" true && echo "apt-get $1 while the run holds no lock" >> "$STATE/log"
+# INTERRUPT=COMMAND:N:SIGNAL: the Nth call of that command is interrupted
+# after its line in the log: SIGNAL to the script (INT for a Ctrl-C, TERM or
+# HUP for a shutdown or a closed terminal).
+interrupt() {
+  n=$(($(cat "$STATE/calls-$1" 2> /dev/null || echo 0) + 1))
+  echo $n > "$STATE/calls-$1"
+  case "$INTERRUPT" in "$1:$n:"*) kill -s "${INTERRUPT##*:}" $PPID; exit 100 ;; esac
+}
 case "$1" in
   update)
     sources=$(ls "$ETC/apt/sources.list.d")
     echo "apt-get $* (sources: $(echo $sources))" >> "$STATE/log"
+    interrupt update
     # NETWORK=once: only the first update fetches anything.
     [ "$NETWORK" != once ] || [ ! -f "$STATE/updated" ] || NETWORK=off
     if [ "$NETWORK" = off ]; then
@@ -89,6 +95,7 @@ case "$1" in
     exit 0 ;;
   install)
     echo "apt-get $*" >> "$STATE/log"
+    interrupt install
     recommends=1
     for a; do
       case "$a" in
@@ -123,7 +130,9 @@ chmod +x "$work/bin/"*
 # and log on standard input. QEMU_INSTALLED is qemu-user's installed version
 # ("" for none); MISSING the packages not installed; I386 whether dpkg has the
 # architecture already. LOCALE=built: ja_JP.UTF-8 is there. NETWORK=off: no
-# update fetches anything; NETWORK=once: only the first does.
+# update fetches anything; NETWORK=once: only the first does. INTERRUPT: as
+# the apt-get stand-in says. LOCKED=1: another run holds the lock for a while
+# and notes in the log when it lets go.
 run() {
   name=$1 CODENAME=$2 QEMU_RELEASE=$3 QEMU_BACKPORTS=$4 I386_PATH=$5 QEMU_INSTALLED=$6 MISSING=$7 I386=$8
   network=${NETWORK:-on} SUITE=$CODENAME-backports
@@ -139,10 +148,21 @@ run() {
   : > "$STATE/installed"
   [ -z "$QEMU_INSTALLED" ] || echo "qemu-user $QEMU_INSTALLED" >> "$STATE/installed"
   if [ "${LOCALE:-}" = built ]; then echo 'ja_JP.UTF-8 UTF-8' > "$ETC/locale.gen"; : > "$STATE/built"; fi
+  holder=
+  if [ "${LOCKED:-}" = 1 ]; then
+    # It lets go a second after the run says it waits (or after ten seconds).
+    flock "$ETC/apt/sources.list.d" sh -c ': > "$1/held"; n=0
+      until grep -q "^waiting for another run" "$2" || [ $n -eq 100 ]; do sleep 0.1; n=$((n + 1)); done
+      sleep 1; echo "the other run lets go of the lock" >> "$1/log"' - "$STATE" "$work/out" &
+    holder=$!
+    while [ ! -e "$STATE/held" ]; do sleep 0.1; done
+  fi
   status=0
   env CODENAME="$CODENAME" QEMU_RELEASE="$QEMU_RELEASE" QEMU_BACKPORTS="$QEMU_BACKPORTS" I386_PATH="$I386_PATH" \
       MISSING="$MISSING" NETWORK="$network" SUITE="$SUITE" STATE="$STATE" ETC="$ETC" MIRROR=http://deb.debian.org/debian/ \
-      PATH="$work/bin:$PATH" bash "$work/tree/scripts/install-deps.sh" > "$work/out" 2>&1 || status=$?
+      INTERRUPT="${INTERRUPT:-}" PATH="$work/bin:$PATH" bash "$work/tree/scripts/install-deps.sh" > "$work/out" 2>&1 \
+    || status=$?
+  [ -z "$holder" ] || wait "$holder"
   {
     echo "exit $status"
     cat "$STATE/log"
@@ -224,6 +244,42 @@ sources: debian.sources
 LOG
 NETWORK=off run "Debian 13, only the locale missing, offline" trixie 1:10.0.2+ds-2 "" native "" "" yes <<'LOG'
 exit 0
+locale-gen
+sources: debian.sources 
+LOG
+# Interrupted, a change whose update has not yet succeeded is taken back;
+# one whose lists were fetched stays.
+INTERRUPT=update:2:INT run "Debian 12, interrupted while the i386 lists are fetched" bookworm 1:7.2+dfsg-7+deb12u12 "" \
+    native "" "wine32:i386" no <<'LOG'
+exit 130
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+dpkg --add-architecture i386
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+dpkg --remove-architecture i386
+sources: debian.sources 
+LOG
+INTERRUPT=update:2:TERM run "Debian 12, interrupted while the backports lists are fetched" bookworm \
+    1:7.2+dfsg-7+deb12u12 1:9.2.1+ds-1~bpo12+1 namespace "" "" yes <<'LOG'
+exit 130
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: bookworm-backports.sources debian.sources)
+sources: debian.sources 
+LOG
+INTERRUPT=install:1:HUP run "Debian 12, interrupted once the lists are fetched" bookworm 1:7.2+dfsg-7+deb12u12 "" \
+    native "" "wine32:i386" no <<'LOG'
+exit 130
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+dpkg --add-architecture i386
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get install -y -q --no-install-recommends wine32:i386
+sources: debian.sources 
+LOG
+# Another run holding the lock is waited for.
+LOCKED=1 run "Debian 13, another run under way" trixie 1:10.0.2+ds-2 "" native "" "cmake" yes <<'LOG'
+exit 0
+the other run lets go of the lock
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get install -y -q --no-install-recommends cmake
 locale-gen
 sources: debian.sources 
 LOG

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# scripts/debian-check.sh as root beside a hostile user, on a stand-in
+# system: its mmdebstrap makes a tar of a tiny root (bash, perl and sleep of
+# this machine), and the checkout it clones has stand-ins for setup.sh, the
+# root command and test.sh that report what they can reach from the sandbox.
+#   - DIR is refused when a symlink lies anywhere on its path (the link could
+#     lead root to delete and re-mode any folder), or when a folder on the
+#     path as given can be changed by others; the sticky bit excuses others'
+#     write permission only on the way to DIR, not on DIR itself;
+#   - DIR is closed (mode 710) before the system is unpacked into it;
+#   - nothing inside can type into the caller's terminal (TIOCSTI, where the
+#     kernel allows it): run under a terminal of the case's own, which then
+#     reads whatever was typed;
+#   - the root step keeps only dpkg's capabilities and sees /proc/sys read-only;
+#   - with --reuse, the kept system's os-release is read, not run.
+# Needs root, bwrap and setpriv (exit 77 otherwise). Collects every failure.
+#   debian_check_cases.sh DEBIAN_CHECK_SH
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
+script=$1
+[ "$(id -u)" -eq 0 ] && command -v bwrap > /dev/null && command -v setpriv > /dev/null ||
+  { echo "skipped: needs root, bwrap and setpriv"; exit 77; }
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+chmod 711 "$work"   # the system's user passes through to DIR
+mkdir "$work/bin" "$work/repo" "$work/repo/scripts" "$work/tiny"
+
+# The tiny root, as a tar like mmdebstrap's.
+tiny=$work/tiny
+mkdir -p "$tiny"/{usr/bin,usr/lib64,usr/lib/x86_64-linux-gnu,etc,home,dev,proc,tmp,root}
+ln -s usr/bin "$tiny/bin"; ln -s usr/lib "$tiny/lib"; ln -s usr/lib64 "$tiny/lib64"
+for prog in bash perl sleep; do
+  path=$(command -v "$prog")
+  cp -L "$path" "$tiny/usr/bin/$prog"
+  for lib in $(ldd "$path" | grep -o '/[^ ]*'); do
+    case "$lib" in /usr/*) to=$lib ;; *) to=/usr$lib ;; esac
+    mkdir -p "$tiny${to%/*}"
+    cp -L "$lib" "$tiny$to"
+  done
+done
+printf '#!/bin/sh\n' > "$tiny/usr/bin/wine"
+chmod 755 "$tiny/usr/bin/wine"
+echo 'root:x:0:0:root:/root:/bin/bash' > "$tiny/etc/passwd"
+echo 'root:x:0:' > "$tiny/etc/group"
+echo 'PRETTY_NAME="Stand-in Debian"' > "$tiny/etc/os-release"
+: > "$tiny/etc/resolv.conf"
+chmod 1777 "$tiny/tmp"
+tar -C "$tiny" --owner=0 --group=0 -cf "$work/tiny.tar" .
+
+cat > "$work/bin/mmdebstrap" <<'SH'
+#!/bin/sh
+# Fails at once when told to; else the last argument gets the tiny root.
+[ -z "$STANDIN_FAIL" ] || { echo "mmdebstrap stand-in: failing" >&2; exit 1; }
+for out; do :; done
+cp "$TINY_TAR" "$out"
+SH
+# tar, as debian-check unpacks the system: notes how open its folder is then.
+real_tar=$(command -v tar)
+cat > "$work/bin/tar" <<SH
+#!/bin/sh
+[ "\$1" != -C ] || echo "unpacked with DIR at mode \$(stat -c %a "\${2%/*}")" >> "$work/record"
+exec "$real_tar" "\$@"
+SH
+chmod +x "$work/bin/"*
+
+# The checkout: the script under test and stand-ins that report, each after
+# trying to type into the terminal. setup.sh names the root command until it
+# has run.
+cp "$script" "$work/repo/scripts/debian-check.sh"
+cat > "$work/repo/scripts/type.sh" <<'SH'
+perl -e 'open(my $t, "+<", "/dev/tty") or die "$ARGV[0]: no terminal: $!\n";
+         for (split //, "echo TYPED-BY-$ARGV[0]\n") { ioctl($t, 0x5412, $_) or die "$ARGV[0]: TIOCSTI: $!\n" }
+         print "$ARGV[0]: typed into the terminal\n"' "$1" 2>&1
+SH
+cat > "$work/repo/scripts/setup.sh" <<'SH'
+bash scripts/type.sh setup
+[ -e /etc/stand-in-installed ] && exit 0
+echo "run as root: bash scripts/root.sh"
+exit 1
+SH
+cat > "$work/repo/scripts/root.sh" <<'SH'
+bash scripts/type.sh root
+: > /etc/stand-in-installed
+echo "root step $(while read -r k v; do [ "$k" != CapEff: ] || echo "capabilities $v"; done < /proc/self/status)"
+if [ -w /proc/sys/kernel/domainname ]; then echo "root step /proc/sys writable"; else echo "root step /proc/sys read-only"; fi
+SH
+cat > "$work/repo/scripts/test.sh" <<'SH'
+bash scripts/type.sh test
+echo "100% tests passed, 0 tests failed out of 1"
+SH
+git -C "$work/repo" init -q && git -C "$work/repo" add -A &&
+  git -C "$work/repo" -c user.name=case -c user.email=case@localhost commit -qm stand-in || exit 1
+
+# One run of debian-check on a terminal of its own, which afterwards reads
+# what was typed into it: check ARGS... -> $work/out, $work/typed, $status.
+check() {
+  : > "$work/record"
+  python3 - "$work" "$@" <<'PY' > "$work/typed"
+import os, pty, sys
+work, args = sys.argv[1], sys.argv[2:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("bash", ["bash", "-c", 'bash "$@" > "$W/out" 2>&1; echo $? > "$W/status"; '
+                       'while read -r -t 1 line; do echo "typed: $line" >> "$W/typed-lines"; done',
+                       "-", work + "/repo/scripts/debian-check.sh"] + args)
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+os.waitpid(pid, 0)
+PY
+  status=$(cat "$work/status")
+  cat "$work/typed-lines" 2> /dev/null > "$work/typed"
+  rm -f "$work/typed-lines"
+}
+export W=$work TINY_TAR=$work/tiny.tar STANDIN_FAIL=
+export PATH=$work/bin:$PATH
+
+# Refused: name | how the case sets it up (a shell line) | DIR | what the message says
+mkdir -m 700 "$work/target" "$work/target/root"
+: > "$work/target/root/canary"
+mkdir -m 1777 "$work/shared"
+ln -s "$work/target" "$work/shared/link"
+ln -s "$work" "$work/shared/up"
+while IFS='|' read -r name setup dir says; do
+  eval "$setup"
+  STANDIN_FAIL=1 check trixie "$dir"
+  [ "$status" = 2 ] && grep -qF "$says" "$work/out" || fail "$name: exit $status, not refused with '$says': $(cat "$work/out")"
+  [ -e "$work/target/root/canary" ] ||
+    { fail "$name: the canary behind the link was deleted"; mkdir -p "$work/target/root"; : > "$work/target/root/canary"; }
+  [ "$(stat -c %a "$work/target")" = 700 ] || { fail "$name: the link's target was re-moded"; chmod 700 "$work/target"; }
+done <<CASES
+DIR a link in a shared folder|:|$work/shared/link|a symlink on its path leads to $work/target
+a link on the way to DIR|:|$work/shared/up/target|a symlink on its path leads to $work/target
+DIR relative, through a link|cd "$work/shared"|link|a symlink on its path leads to $work/target
+DIR writable by others, sticky|cd /; mkdir -m 1777 "$work/sticky"|$work/sticky|$work/sticky can be written by others
+DIR writable by its group|mkdir -m 770 "$work/group"|$work/group|$work/group can be written by others
+DIR in another user's folder|mkdir -m 755 "$work/theirs"; chown 54321 "$work/theirs"|$work/theirs/dir|$work/theirs belongs to uid 54321
+DIR in a folder others can write to|mkdir -m 777 "$work/open"|$work/open/dir|$work/open can be written by others
+CASES
+cd /
+[ ! -e "$work/open/dir" ] && [ ! -e "$work/theirs/dir" ] || fail "DIR made in a folder that was refused"
+
+# Taken: a folder of root's, open to all (755) until the system comes.
+mkdir -m 755 "$work/ok"
+check --keep trixie "$work/ok"
+[ "$status" = 0 ] || fail "a folder of root's: exit $status: $(cat "$work/out")"
+grep -qx "unpacked with DIR at mode 710" "$work/record" || fail "the system was unpacked with DIR open: $(cat "$work/record")"
+cat "$work/ok/"[0-9]-*.log > "$work/logs" 2> /dev/null
+for step in setup root test; do
+  grep -q "^$step: " "$work/logs" || fail "the $step stand-in did not run: $(cat "$work/out")"
+  ! grep -q "^$step: typed into the terminal" "$work/logs" || fail "$step could type into the terminal"
+done
+if [ -s "$work/typed" ]; then fail "the terminal read what the sandbox typed: $(cat "$work/typed")"; fi
+caps=$(sed -n 's/^root step capabilities //p' "$work/logs")
+# CHOWN DAC_OVERRIDE DAC_READ_SEARCH FOWNER FSETID KILL SETGID SETUID SETFCAP, nothing else.
+[ -n "$caps" ] && (((16#$caps & ~16#800000ff) == 0)) || fail "the root step kept capabilities $caps"
+grep -qx "root step /proc/sys read-only" "$work/logs" || fail "the root step could write to /proc/sys"
+
+# Again with the kept system, whose root rewrote its os-release.
+printf 'PRETTY_NAME="x"; : > %s/ran\n' "$work" > "$work/ok/root/etc/os-release"
+check --reuse trixie "$work/ok"
+[ "$status" = 0 ] || fail "--reuse: exit $status: $(cat "$work/out")"
+[ ! -e "$work/ran" ] || fail "--reuse ran the kept system's os-release"
+finish "links and open folders refused, DIR closed before unpacking, the sandbox kept off the terminal and capabilities"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The lanes' runner refuses words it has no use for, rather than going on
+# without them: `start --x11 FILE` (the option after the verb) would start
+# the prefix on the null driver, silently. A stand-in locale that knows no
+# ja_JP.UTF-8 stops any verb that gets past the check at once, before Wine.
+# Collects every failure.
+#   runner_args_cases.sh WINE_LANE_SH
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
+runner=$1
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+printf '#!/bin/sh\necho C\n' > "$work/bin/locale"
+chmod +x "$work/bin/locale"
+
+# lane | arguments after the prefix
+while IFS='|' read -r lane args; do
+  read -ra words <<< "$args"
+  status=0
+  PATH=$work/bin:$PATH bash "$runner" "$lane" "$work/prefix" "${words[@]}" > "$work/out" 2>&1 || status=$?
+  if [ $status -ne 2 ] || ! grep -q '^usage: wine-lane.sh' "$work/out"; then
+    fail "$lane $args: exit $status, not 2 with the usage: $(cat "$work/out")"
+  fi
+  [ ! -e "$work/prefix" ] || { fail "$lane $args: made the prefix"; rm -rf "$work/prefix"; }
+done <<'CASES'
+x64|start --x11 display
+x64|prepare --x11 display
+x64|stop now
+i686|path again
+x64|--x11 display start extra
+x64|run
+x64|bogus
+x64|--x11
+CASES
+finish "extra and missing words refused with the usage"
