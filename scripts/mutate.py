@@ -284,13 +284,21 @@ class Saved:
         return stem + ".path", stem + ".copy"
 
     def recover(self):
-        """Puts back the files an earlier run left changed; answers their paths."""
+        """Puts back the files an earlier run that has ended left changed (a
+        run going on beside this one keeps its own); answers their paths."""
         back = []
         for name in sorted(os.listdir(self.folder)):
-            if name.startswith("saved-") and name.endswith(".path"):
-                self.path = open(os.path.join(self.folder, name)).read()
-                self.restore()
-                back.append(self.path)
+            if not (name.startswith("saved-") and name.endswith(".path")):
+                continue
+            owner, path = open(os.path.join(self.folder, name)).read().split(" ", 1)
+            try:
+                os.kill(int(owner), 0)
+                continue
+            except ProcessLookupError:
+                pass
+            self.path = path
+            self.restore()
+            back.append(path)
         return back
 
     def keep(self, path, data):
@@ -298,7 +306,7 @@ class Saved:
         with open(copy, "wb") as out:
             out.write(data)
         with open(note, "w") as out:
-            out.write(path)
+            out.write("%d %s" % (os.getpid(), path))
         self.path = path
 
     def restore(self):
@@ -307,6 +315,7 @@ class Saved:
         with open(os.path.join(self.root, self.path), "wb") as out:
             out.write(data)
         os.remove(note)
+        os.remove(copy)
 
 
 def main():

@@ -88,6 +88,17 @@ wait "$runner" 2> /dev/null
 test_pid=$(cat build/test.pid 2> /dev/null)
 [ -z "$test_pid" ] || kill "$test_pid" 2> /dev/null
 [ "$(cat scripts/calc.sh)" != "$original" ] || fail "the killed run left no mutant: the recovery case shows nothing"
+# A run going on beside it keeps its file: only one whose run has ended is put back.
+sleep 60 &
+beside=$!
+saved=$(ls build/mutate/saved-*.path)
+cp "$saved" "$work/note"
+printf '%d %s' "$beside" "$(cut -d' ' -f2- "$work/note")" > "$saved"
+m --list > "$work/beside.txt" 2>&1
+grep -q 'put back' "$work/beside.txt" && fail "a file of a run going on beside it was put back"
+kill "$beside"
+wait "$beside" 2> /dev/null
+cp "$work/note" "$saved"
 m --list > "$work/recover.txt" 2>&1
 grep -q 'put back scripts/calc.sh' "$work/recover.txt" || fail "the next run did not say it put the file back: $(cat "$work/recover.txt")"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the next run"
