@@ -468,6 +468,48 @@ TEST_CASE("a path that ends in half a character names no file: answer 0, no call
     CHECK(ReadBytes(full) == "full");
 }
 
+// Whether a path's last byte is half a character is the ANSI code page's to
+// say: under 932 bytes 81-9F and E0-FC are first bytes, under 1252 every byte
+// is a character, so a name ending in é (E9) or ü (FC) is a name like any other.
+TEST_CASE("a path's last byte is half a character only where the code page says so" *
+          doctest::test_suite(kAnyCodePage)) {
+    const bool dbcs = DoubleByteCodePage();
+    struct Row {
+        const char* name;
+        bool cp932;  // whole under code page 932; under 1252 every name is
+    };
+    const Row rows[] = {
+        {"caf\xE9", false},  // café under 1252
+        {"m\xFC", false},    // mü
+        {"\xFA", false},     // ú
+        {"x\xFA\x40", true}, // a two-byte character from FA
+        {"x\xFC\xFC", true},
+        {"x\x9F\x40", true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        Folder dir;
+        const std::string path = dir / row.name;
+        const std::string copy = dir / (std::string(row.name) + "2");
+        if (dbcs ? row.cp932 : true) {
+            WriteBytes(FromCodePage(path), "whole");
+            Session s;
+            CHECK(s.Call("CheckFile", {S(path)}) == 1);
+            CHECK(s.Call("CopyFile", {S(path), S(copy)}) == 1);
+            CHECK(ReadBytes(copy) == "whole");
+            CHECK(s.Call("DeleteFile", {S(path)}) == 1);
+            CHECK_FALSE(Exists(path));
+        } else {
+            FileFake fake;
+            Session s;
+            CHECK(s.Call("CheckFile", {S(path)}) == 0);
+            CHECK(s.Call("CopyFile", {S(dir / "keep"), S(path)}) == 0);
+            CHECK(s.Call("DeleteFile", {S(path)}) == 0);
+            CHECK(fake.calls.empty());
+        }
+    }
+}
+
 TEST_CASE("a 255-byte path ending in a two-byte character is used whole") {
     REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
     Folder dir;

@@ -26,6 +26,7 @@ struct Reach {
         return Invoke<Status>(&callback, 0, &kHostValuesId, &values) == 0 ? values : nullptr;
     }
     void* InstanceValues() const { return &callback.values; }
+    static uint32_t AddRef(void* object) { return Invoke<uint32_t>(object, 1); }
     static Status Acquire(void* values, Value* value) { return Invoke<Status>(values, 11, value); }
     static Status Release(void* values, Value* value) { return Invoke<Status>(values, 12, value); }
     static Status GetInteger(void* values, Value* value, int32_t* out) { return Invoke<Status>(values, 13, value, out); }
@@ -102,8 +103,51 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         Value other{};
         Reach::SetInteger(values, 1, &other);
     };
+    // The first value, the script's object ("me"), is the call's as much as its arguments.
+    Steps meLeaked;
+    meLeaked.read = [](const Reach& r, void* values, Value*) {
+        Value me = r.call->arguments[0];
+        Reach::Acquire(values, &me);
+    };
+    Steps meTwice;
+    meTwice.read = [](const Reach& r, void* values, Value*) {
+        Value me = r.call->arguments[0];
+        Reach::Acquire(values, &me);
+        Reach::Release(values, &me);
+        Reach::Release(values, &me);
+    };
+    // Asked for once and given back once, yet used.
+    Steps readThroughCallValues;
+    readThroughCallValues.done = [](const Reach& r, void* callValues) {
+        Value copy = r.call->arguments[1];
+        int32_t integer = 0;
+        Reach::GetInteger(callValues, &copy, &integer);
+        Reach::Done(callValues);
+    };
+    // A reference more than it gives back: only the AddRef count moves.
+    Steps extraCallReference;
+    extraCallReference.done = [](const Reach&, void* callValues) {
+        Reach::AddRef(callValues);
+        Reach::Done(callValues);
+    };
+    Steps extraInstanceReference;
+    extraInstanceReference.answer = [](const Reach& r, void* values) {
+        Reach::AddRef(values);
+        Reach::SetInteger(values, 1, &r.call->result);
+    };
+    Steps sixthWord;
+    sixthWord.answer = [](const Reach& r, void* values) {
+        r.instance->SetWord(5, reinterpret_cast<void*>(uintptr_t{0x0BADF00D}));
+        Reach::SetInteger(values, 1, &r.call->result);
+    };
     const Row rows[] = {
         {"keeps every rule", Steps(), kNone},
+        {"leaves the first value acquired", meLeaked, kUnreleased},
+        {"releases the first value twice", meTwice, kUnreleased},
+        {"reads a value through the call-time HostValues", readThroughCallValues, kCallValues},
+        {"keeps a second reference on the call-time HostValues", extraCallReference, kCallValues},
+        {"keeps a reference on the instance's HostValues", extraInstanceReference, kCallValues},
+        {"touches the sixth header word", sixthWord, kHostWords},
         {"reads an argument in the host's array", inPlace, kAddress},
         {"releases a value twice", twice, kUnreleased},
         {"leaves a value acquired", leaked, kUnreleased},
@@ -121,11 +165,13 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         std::vector<Value> args = {values.Integer(0), values.Integer(5)};
         CallRecord call = Host::NewCall(1, args.data());
         void* const word4 = session.instance->Word(4);
+        void* const word5 = session.instance->Word(5);
 
         const CallWatch watch(session.host.callback, session.instance, firstSlot);
         Play(Reach{session.instance, session.host.callback, &call}, row.steps);
         const CallFindings found = watch.Finish(args.data(), args.size(), call, true);
         session.instance->SetWord(4, word4);
+        session.instance->SetWord(5, word5);
 
         CAPTURE(found.Text());
         CHECK(found.unreleased.empty() == (row.finding != kUnreleased));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "guarded_text.h"
 #include "iat.h"
 #include "handlelog.h"
 #include "heaplog.h"
@@ -88,6 +89,14 @@ UINT g_directoryResult = 0;
 UINT WINAPI ReportDirectoryLength(LPSTR buffer, UINT size) {
     GetWindowsDirectoryA(buffer, size);
     return g_directoryResult;
+}
+
+// Answers the version text chosen, placed where reading past its terminator faults.
+const GuardedText* g_versionText = nullptr;
+BOOL WINAPI GiveVersionText(LPCVOID, LPCSTR, LPVOID* text, PUINT length) {
+    *text = const_cast<char*>(g_versionText->get());
+    *length = static_cast<UINT>(std::string(g_versionText->get()).size() + 1);
+    return TRUE;
 }
 
 struct Probe {
@@ -200,4 +209,36 @@ TEST_CASE("a Windows folder that cannot be had in full answers empty text") {
         CHECK(probe.answer16 == c.answer);
         CHECK(g_heap.live.empty());
     }
+}
+
+// Version texts Wine's resources cannot hold: each answered by VerQueryValueA
+// itself, its terminator the last byte before a page that cannot be read.
+TEST_CASE("a version text is read by whole characters up to its terminator and no further") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    Placed play32("play32.exe", Player::Version);
+    Placed player16("Player.exe", Player::Version);
+    const std::string head = "2.1.2.59" + std::string(118, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"a first byte alone at the end", "2.1.2.59\x94", "2,1,2,59\x94"},
+        {"the last first byte alone at the end", "2.1.2.59\xFC", "2,1,2,59\xFC"},
+        // 纊 (FA 5C) across the 128-byte answer: cut before it.
+        {"first bytes above 0xEF across the cut", head + "\xFA\x5C\xFA\x5C", "2,1,2,59" + std::string(118, 'x')},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const GuardedText text(c.text);
+        REQUIRE(text.get() != nullptr);
+        g_versionText = &text;
+        ImportPatch query(TheModule().Handle(), "version.dll", "VerQueryValueA", reinterpret_cast<void*>(GiveVersionText));
+        REQUIRE(query.Applied());
+        Probe probe = RunBoth();
+        CHECK(probe.answer32 == c.answer);
+        CHECK(probe.answer16 == c.answer);
+    }
+    g_versionText = nullptr;
 }

@@ -1,5 +1,5 @@
 // The deliverables' runtime linked in directly: bounded formatting and copying,
-// whole characters of code page 932, and the memory routines.
+// whole characters of the ANSI code page, and the memory routines.
 #include <doctest.h>
 
 #include <windows.h>
@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "guarded_text.h"
 #include "rt.h"
+#include "test_files.h"
 
 TEST_CASE("bounded formatting") {
     // Each row formats into a guarded buffer of the given size.
@@ -42,48 +44,63 @@ TEST_CASE("bounded formatting") {
     }
 }
 
-TEST_CASE("bounded copy cuts between whole characters and terminates") {
-    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+TEST_CASE("bounded copy cuts between whole characters and terminates" * doctest::test_suite(kAnyCodePage)) {
+    const bool dbcs = DoubleByteCodePage();
     struct Row {
         const char* name;
         const char* source;
-        bool fitted;
-        std::string expected;
+        std::string cp932;   // what a 4-byte buffer holds under code page 932
+        std::string cp1252;  // and under 1252, where every byte is a character
     };
-    // 能 is 94 5C, ｿ one byte (BF); a 4-byte buffer holds three bytes of text.
+    // 能 is 94 5C, 纊 FA 5C, ｿ one byte (BF); a 4-byte buffer holds three bytes of text.
     const Row rows[] = {
-        {"cut", "abcdef", false, "abc"},
-        {"fits", "abc", true, "abc"},
-        {"a two-byte character across the cut", "ab\x94\x5C", false, "ab"},
-        {"a two-byte character that fits", "a\x94\x5C", true, "a\x94\x5C"},
-        {"a two-byte character just past the room", "a\x94\x5C" "b", false, "a\x94\x5C"},
-        {"half-width katakana", "\xBF\xBF\xBF\xBF", false, "\xBF\xBF\xBF"},
+        {"cut", "abcdef", "abc", "abc"},
+        {"fits", "abc", "abc", "abc"},
+        {"a two-byte character across the cut", "ab\x94\x5C", "ab", "ab\x94"},
+        {"a two-byte character that fits", "a\x94\x5C", "a\x94\x5C", "a\x94\x5C"},
+        {"a two-byte character just past the room", "a\x94\x5C" "b", "a\x94\x5C", "a\x94\x5C"},
+        {"half-width katakana", "\xBF\xBF\xBF\xBF", "\xBF\xBF\xBF", "\xBF\xBF\xBF"},
+        {"a first byte above 0xEF across the cut", "ab\xFA\x5C", "ab", "ab\xFA"},
+        {"first bytes from 0xE0, paired from the start", "\xE9\xE9\xE9\xE9", "\xE9\xE9", "\xE9\xE9\xE9"},
+        // A first byte alone ends the text: the copy stops at its terminator.
+        {"a first byte alone at the end", "a\x94", "a\x94", "a\x94"},
+        {"the last first byte alone at the end", "ab\xFC", "ab\xFC", "ab\xFC"},
     };
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
+        const GuardedText source(row.source);
+        REQUIRE(source.get() != nullptr);
+        const std::string& expected = dbcs ? row.cp932 : row.cp1252;
         char buffer[8];
         std::memset(buffer, 'X', sizeof buffer);
-        CHECK(rt::CopyText(buffer, 4, row.source) == row.fitted);
-        CHECK(std::string(buffer) == row.expected);
+        CHECK(rt::CopyText(buffer, 4, source.get()) == (expected == row.source));
+        CHECK(std::string(buffer) == expected);
         CHECK(buffer[4] == 'X');
     }
 }
 
-TEST_CASE("whole characters of code page 932") {
-    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+TEST_CASE("whole characters of the ANSI code page" * doctest::test_suite(kAnyCodePage)) {
+    const bool dbcs = DoubleByteCodePage();
     struct Row {
         const char* text;
-        bool whole;
+        bool cp932;  // whole under code page 932; under 1252 every text is
     };
     const Row rows[] = {
         {"", true},           {"abc", true},          {"\x94\x5C", true},      {"\x83\x7C\x83\x5C", true},
         {"\xBF\xCC\xC4", true}, {"\x94", false},          {"ab\x94", false},        {"\x94\x5C\x94", false},
         // A byte that can be a first byte can also be a second one: pairs count from the start.
         {"\x94\x94\x94", false}, {"\x94\x94", true},
+        // First bytes 0xE0 to 0xFC: 纊 FA 5C, user-defined characters from F0 40, the last FC FC.
+        {"\xE0\x40", true}, {"\xFA\x5C", true}, {"\xF0\x40", true}, {"\xFC\xFC", true},
+        {"caf\xE9", false}, {"\xEF", false}, {"\xF0", false}, {"a\xFC", false},
+        // Bytes that are never first bytes: 0x80, 0xA0 and 0xFD to 0xFF.
+        {"\x80\xA0\xFD\xFE\xFF", true},
     };
     for (const Row& row : rows) {
         CAPTURE(std::string(row.text));
-        CHECK(rt::EndsOnWholeCharacter(row.text) == row.whole);
+        const GuardedText text(row.text);
+        REQUIRE(text.get() != nullptr);
+        CHECK(rt::EndsOnWholeCharacter(text.get()) == (dbcs ? row.cp932 : true));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "stowrules.h"
+#include "test_files.h"
 
 TEST_CASE("drive number of the current directory") {
     struct Row {
@@ -131,5 +132,30 @@ TEST_CASE("Startup values in code page 932 are read by whole characters") {
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
         CHECK(installtools::NamesStartupEntry(row.value) == row.names);
+    }
+}
+
+TEST_CASE("Startup values are read by whole characters of the ANSI code page" * doctest::test_suite(kAnyCodePage)) {
+    const bool dbcs = DoubleByteCodePage();
+    struct Row {
+        const char* name;
+        const char* value;
+        bool cp932;
+        bool cp1252;  // every byte a character: 0x5C always a separator, é (E9) a letter
+    };
+    const Row rows[] = {
+        // First bytes 0xE0 to 0xFC: 纊 is FA 5C, F0 40 a user-defined character.
+        {"纊", "\xFA\x5C", true, false},
+        {"纊..", "\xFA\x5C..", true, false},
+        {"a user-defined character", "\xF0\x40.lnk", true, true},
+        {"the last two-byte character", "\xFC\xFC.lnk", true, true},
+        {"ends in é", "caf\xE9", false, true},
+        {"é before a dot", "caf\xE9.lnk", false, true},
+        {"ends in ü", "m\xFC", false, true},
+        {"纊\\..\\decoy.txt", "\xFA\x5C\\..\\decoy.txt", false, false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        CHECK(installtools::NamesStartupEntry(row.value) == (dbcs ? row.cp932 : row.cp1252));
     }
 }

@@ -3,6 +3,8 @@
 #include <doctest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');
@@ -17,6 +19,15 @@ std::string Narrow(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], n, nullptr, nullptr);
     narrow.resize(n > 0 ? n - 1 : 0);
     return narrow;
+}
+
+bool DoubleByteCodePage() {
+    const UINT codePage = GetACP();
+    REQUIRE_MESSAGE((codePage == 932 || codePage == 1252), "the tables know code pages 932 and 1252, not ", codePage);
+    // A run meant for another code page that got this one would test 932 twice.
+    const char* meant = std::getenv("WIDGET_ANSI_CODE_PAGE");
+    if (meant != nullptr) REQUIRE_MESSAGE(std::to_string(codePage) == meant, "meant to run under ", meant);
+    return codePage == 932;
 }
 
 std::wstring FromCodePage(const std::string& path) {

@@ -11,6 +11,13 @@
 std::wstring Wide(const std::string& text);    // from UTF-8
 std::string Narrow(const std::wstring& text);  // to UTF-8
 
+// The lanes run Wine with the ANSI code page 932; the test cases in the suite
+// kAnyCodePage also run once under 1252, where every byte is a character of
+// its own (tests/code_page_1252.sh). True under 932, false under 1252; any
+// other code page, or another than WIDGET_ANSI_CODE_PAGE names, fails the test.
+constexpr const char* kAnyCodePage = "any code page";
+bool DoubleByteCodePage();
+
 std::wstring FromCodePage(const std::string& path);
 // The bytes a name has in the system code page; every character must have some.
 std::string ToCodePage(const std::wstring& name);

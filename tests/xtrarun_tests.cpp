@@ -26,12 +26,12 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunWith(std::vector<std::string> args, const std::string& input = "", bool interactive = false) {
+Outcome RunWith(std::vector<std::string> args, const std::string& input = "", bool interactive = false,
+                xtrarun::Console console = {}) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    xtrarun::Console console;
-    console.input = interactive;
+    console.input = console.input || interactive;
     int code = xtrarun::Run(args, in, out, err, console);
     return {code, out.str(), err.str()};
 }
@@ -349,6 +349,50 @@ TEST_CASE("texts show whole characters, and every byte that is not part of one w
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
         CHECK(xtrarun::Shown(row.text) == row.shown);
+    }
+}
+
+TEST_CASE("what xtrarun shows of a text keeps its characters, in the code page it is read in") {
+    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
+    const std::string test = "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";  // テスト in UTF-8
+    const std::string test932 = "\x83\x65\x83\x58\x83\x67";              // and in code page 932
+
+    // UTF-8 is judged as UTF-8, whatever the ANSI code page: only bytes below 32 are written out.
+    CHECK(xtrarun::Shown(test + "\t.txt", CP_UTF8) == test + "\\t.txt");
+    // Every character of a Japanese text takes three bytes in UTF-8.
+    const xtrarun::Texts utf8(CP_UTF8, CP_UTF8, CP_UTF8);
+    CHECK(utf8.ToOutput(test932) == test);
+    CHECK(utf8.ToError(test932) == test);
+
+    xtrarun::Console console932;
+    console932.error = true;
+    console932.outputCodePage = 932;
+    // 256 bytes once in code page 932: the module's 255 end inside テ.
+    const std::string cut = "C:\\" + std::string(251, 'a');
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        xtrarun::Console console;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"an unknown option in UTF-8", {Module(), "--" + test}, {},
+         "xtrarun: unknown option '--" + test + "'\nxtrarun --help shows how it is used\n"},
+        {"an unknown option on a console of code page 932", {Module(), "--" + test}, console932,
+         "xtrarun: unknown option '--" + test932 + "'\nxtrarun --help shows how it is used\n"},
+        {"a call after --repl on a console of code page 932", {Module(), "--repl", test}, console932,
+         "xtrarun: --repl reads its calls from standard input: drop '" + test932 +
+             "' or --repl\nxtrarun --help shows how it is used\n"},
+        {"a text the module would cut inside a character", {Module(), "CheckFile", cut + "\xE3\x83\x86"}, {},
+         "xtrarun: argument 1 of CheckFile (fname) is 256 bytes; the module reads 255 and would get '" + cut +
+             "\\x83': not called\n"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Outcome o = RunWith(c.args, "", false, c.console);
+        CHECK(o.code == 2);
+        CHECK(o.out.empty());
+        CHECK(o.err == c.err);
     }
 }
 

@@ -36,17 +36,18 @@ std::string Shown(const std::string& text, UINT codePage) {
     return shown;
 }
 
-std::string Texts::ConvertBack(UINT to, const std::string& ansi) const {
-    if (to == codePage_ || ansi.empty()) return ansi;
-    const int length = static_cast<int>(ansi.size());
-    std::wstring wide(ansi.size(), L'\0');
-    wide.resize(std::max(0, MultiByteToWideChar(codePage_, 0, ansi.data(), length, &wide[0], length)));
-    if (wide.empty()) return ansi;
+std::string Converted(UINT from, UINT to, const std::string& text) {
+    if (to == from || text.empty()) return text;
+    const int length = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(std::max(0, MultiByteToWideChar(from, 0, text.data(), length, &wide[0], length)));
+    if (wide.empty()) return text;
     const int wideLength = static_cast<int>(wide.size());
-    std::string text(wide.size() * 4, '\0');
-    text.resize(std::max(0, WideCharToMultiByte(to, 0, wide.data(), wideLength, &text[0],
-                                                static_cast<int>(text.size()), nullptr, nullptr)));
-    return text;
+    // Room enough: UTF-8 takes up to three bytes a UTF-16 unit, a double-byte code page two.
+    std::string converted(wide.size() * 4, '\0');
+    converted.resize(std::max(0, WideCharToMultiByte(to, 0, wide.data(), wideLength, &converted[0],
+                                                     static_cast<int>(converted.size()), nullptr, nullptr)));
+    return converted;
 }
 
 bool Texts::Convert(UINT from, const std::string& text, std::string* ansi, std::string* why) const {

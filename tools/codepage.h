@@ -13,6 +13,10 @@ namespace xtrarun {
 // bytes below 32 are written out).
 std::string Shown(const std::string& text, UINT codePage = GetACP());
 
+// A text in another code page; as it is where the two are one, it is empty,
+// or it cannot be read as `from`.
+std::string Converted(UINT from, UINT to, const std::string& text);
+
 // Texts between the user and the module. The module reads and writes the
 // ANSI code page (932 on Japanese Windows). Files and pipes under Wine carry
 // UTF-8, a console its own code page (Wine's gives typed text in it), and
@@ -40,7 +44,7 @@ public:
     bool Utf8Input() const { return input_ == CP_UTF8; }
 
 private:
-    std::string ConvertBack(UINT to, const std::string& ansi) const;
+    std::string ConvertBack(UINT to, const std::string& ansi) const { return Converted(codePage_, to, ansi); }
     bool Convert(UINT from, const std::string& text, std::string* ansi, std::string* why) const;
 
     UINT input_;

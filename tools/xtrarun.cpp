@@ -195,13 +195,13 @@ public:
                 // another file.
                 const size_t nul = word.find('\0');
                 if (nul != std::string::npos) {
-                    return Error(which + " holds a NUL byte; the module would get '" + word.substr(0, nul) +
+                    return Error(which + " holds a NUL byte; the module would get '" + Shown(word.substr(0, nul)) +
                                  "': not called");
                 }
                 if (word.size() > kLongestText) {
                     return Error(which + " is " + std::to_string(word.size()) + " bytes; the module reads " +
-                                 std::to_string(kLongestText) + " and would get '" + word.substr(0, kLongestText) +
-                                 "': not called");
+                                 std::to_string(kLongestText) + " and would get '" +
+                                 Shown(word.substr(0, kLongestText)) + "': not called");
                 }
                 args.push_back(host::ScriptSession::Str(word));
             }
@@ -286,8 +286,19 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
     const bool interactive = console.input;
     Options options;
     const std::string problem = ParseOptions(utf8Args, &options);
+    UINT input = CP_UTF8;
+    UINT output = CP_UTF8;
+    UINT error = CP_UTF8;
+    if (options.raw) {
+        input = output = error = GetACP();
+    } else {
+        if (console.input && console.inputCodePage != 0) input = console.inputCodePage;
+        if (console.output && console.outputCodePage != 0) output = console.outputCodePage;
+        if (console.error && console.outputCodePage != 0) error = console.outputCodePage;
+    }
     if (!problem.empty()) {
-        err << "xtrarun: " << problem << "\n";
+        // The options' words are UTF-8, as typed; a console reads its own code page.
+        err << Converted(CP_UTF8, error, "xtrarun: " + problem + "\n");
         if (utf8Args.empty()) {
             err << kUsage;
         } else {
@@ -302,16 +313,6 @@ int Run(const std::vector<std::string>& utf8Args, std::istream& in, std::ostream
     if (options.version) {
         out << "xtrarun " << XTRARUN_VERSION << "\n";
         return 0;
-    }
-    UINT input = CP_UTF8;
-    UINT output = CP_UTF8;
-    UINT error = CP_UTF8;
-    if (options.raw) {
-        input = output = error = GetACP();
-    } else {
-        if (console.input && GetConsoleCP() != 0) input = GetConsoleCP();
-        if (console.output && GetConsoleOutputCP() != 0) output = GetConsoleOutputCP();
-        if (console.error && GetConsoleOutputCP() != 0) error = GetConsoleOutputCP();
     }
     const Texts texts(input, output, error);
     Printer print(texts, out, err);

@@ -21,6 +21,8 @@ struct Console {
     bool input = false;
     bool output = false;
     bool error = false;
+    UINT inputCodePage = 0;   // GetConsoleCP(); 0 for none
+    UINT outputCodePage = 0;  // GetConsoleOutputCP(), for output and error
 };
 
 // The whole program: args exclude the program name and are UTF-8, as the

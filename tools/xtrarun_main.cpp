@@ -35,5 +35,7 @@ int wmain(int argc, wchar_t** argv) {
     console.input = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
     console.output = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
     console.error = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    console.inputCodePage = GetConsoleCP();
+    console.outputCodePage = GetConsoleOutputCP();
     return xtrarun::Run(args, std::cin, std::cout, std::cerr, console);
 }

@@ -465,7 +465,7 @@ private:
                     if (a.text.empty()) cov_.emptyTexts++;
                     if (a.text.size() > 255) cov_.longTexts++;
                     for (unsigned char c : a.text) {
-                        if (c >= 0x81 && c <= 0x9F) {
+                        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
                             cov_.doubleByteTexts++;
                             break;
                         }

@@ -61,6 +61,10 @@ void AddDoubleByte(Random& r, std::string* text) {
         {0x96, 0x7B},  // 本
         {0x81, 0x40},  // ideographic space
         {0xE0, 0x40},
+        {0xFA, 0x5C},  // 纊, an IBM extension
+        {0xFB, 0x7C},  // 礰
+        {0xEE, 0x7C},  // 蒴, NEC-selected
+        {0xF0, 0x40},  // the first user-defined character
         {0xFC, 0xFC},
     };
     switch (r.Below(4)) {
@@ -76,6 +80,12 @@ void AddDoubleByte(Random& r, std::string* text) {
             *text += static_cast<char>(pair[1]);
         }
     }
+}
+
+// A first byte of code page 932 alone: 81 to 9F or E0 to FC.
+char LoneFirstByte(Random& r) {
+    const uint32_t k = r.Below((0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1));
+    return static_cast<char>(k <= 0x9F - 0x81 ? 0x81 + k : 0xE0 + (k - (0x9F - 0x81 + 1)));
 }
 
 std::string SafeText(Random& r, size_t length) {
@@ -101,7 +111,7 @@ std::string NewText(Random& r) {
             std::string text = "f";
             size_t length = r.Chance(30) ? 240 + r.Below(40) : 1 + r.Below(40);
             while (text.size() < length) AddDoubleByte(r, &text);
-            if (r.Chance(20)) text += static_cast<char>(0x81 + r.Below(0x9F - 0x81 + 1));  // a first byte alone
+            if (r.Chance(20)) text += LoneFirstByte(r);
             return text;
         }
     }

@@ -36,6 +36,13 @@ cases = [
     ("a line of 79 bytes", "README.TXT", after_first_paragraph(widest), None),
     ("a line of 80 bytes", "README.TXT", after_first_paragraph(wide), "is 80 bytes, more than 79"),
     ("a heading's underline one short", "README.TXT", replace(b"\r\n==", b"\r\n="), "line 2 underlines"),
+    # The first "-" rule, under a heading of 18 bytes on line 14.
+    ("a '-' underline one short", "README.TXT", replace(b"\r\n" + b"-" * 18 + b"\r\n", b"\r\n" + b"-" * 17 + b"\r\n"),
+     "line 15 underlines 18 columns with 17"),
+    ("a '-' underline one long", "README.TXT", replace(b"\r\n" + b"-" * 18 + b"\r\n", b"\r\n" + b"-" * 19 + b"\r\n"),
+     "line 15 underlines 18 columns with 19"),
+    ("README.TXT's last line without its CR LF", "README.TXT", lambda data: data[:-2],
+     "README.TXT has lines that do not end in CR LF"),
     ("a bare LF", "README.TXT", replace(b"\r\n", b"\n"), "README.TXT has lines that do not end in CR LF"),
     ("written in UTF-8", "README.TXT", lambda data: data.decode("cp932").encode("utf-8"),
      "README.TXT is not code page 932"),
@@ -53,6 +60,8 @@ cases = [
     ("a module without the method table", "WIDGET.x32", replace(b"xtra Widget\n", b"xtra Wodget\n"),
      "found 0 methods"),
     ("SHA256SUMS in LF lines", "SHA256SUMS", replace(b"\r\n", b"\n"), "SHA256SUMS has lines that do not end"),
+    ("SHA256SUMS's last line without its CR LF", "SHA256SUMS", lambda data: data[:-2],
+     "SHA256SUMS has lines that do not end"),
 ]
 
 
