@@ -41,12 +41,51 @@ set_tests_properties(${WIDGET_LANE}.wine-x11.start PROPERTIES FIXTURES_SETUP ${L
 set_tests_properties(${WIDGET_LANE}.wine-x11.stop PROPERTIES FIXTURES_CLEANUP ${LANE_X11_FIXTURE}
                      FIXTURES_REQUIRED ${LANE_XORG_FIXTURE})
 
-# A test program run under the lane's X11 prefix on the lane's X server, one at
-# a time since they share the screen and the pointer; the wrapper puts both back
-# if the program leaves them changed, a crash included.
+# The same on a Wayland desktop: GNOME's compositor, headless, and its
+# Xwayland (cmake/wayland-display.sh; its state and log in wayland/), with a
+# prefix of its own, since a prefix's Wine server keeps to one display.
+set(LANE_WAYLAND_DIR ${CMAKE_BINARY_DIR}/wayland)
+set(LANE_WDISPLAY bash ${CMAKE_SOURCE_DIR}/cmake/wayland-display.sh)
+set(LANE_XWAYLAND_RUN bash ${LANE_RUNNER} ${WIDGET_LANE} ${CMAKE_BINARY_DIR}/wineprefix-xwayland
+    --x11 ${LANE_WAYLAND_DIR}/display)
+
+set(LANE_WAYLAND_FIXTURE wayland_${WIDGET_LANE})
+set(LANE_XWAYLAND_FIXTURE wine_xwayland_${WIDGET_LANE})
+add_test(NAME ${WIDGET_LANE}.wayland.start COMMAND ${LANE_WDISPLAY} start ${LANE_WAYLAND_DIR})
+add_test(NAME ${WIDGET_LANE}.wayland.stop COMMAND ${LANE_WDISPLAY} stop ${LANE_WAYLAND_DIR})
+add_test(NAME ${WIDGET_LANE}.wine-xwayland.start COMMAND ${LANE_XWAYLAND_RUN} start)
+add_test(NAME ${WIDGET_LANE}.wine-xwayland.stop COMMAND ${LANE_XWAYLAND_RUN} stop)
+set_tests_properties(${WIDGET_LANE}.wayland.start PROPERTIES FIXTURES_SETUP ${LANE_WAYLAND_FIXTURE})
+set_tests_properties(${WIDGET_LANE}.wayland.stop PROPERTIES FIXTURES_CLEANUP ${LANE_WAYLAND_FIXTURE})
+set_tests_properties(${WIDGET_LANE}.wine-xwayland.start PROPERTIES FIXTURES_SETUP ${LANE_XWAYLAND_FIXTURE}
+                     FIXTURES_REQUIRED ${LANE_WAYLAND_FIXTURE} TIMEOUT 600)
+set_tests_properties(${WIDGET_LANE}.wine-xwayland.stop PROPERTIES FIXTURES_CLEANUP ${LANE_XWAYLAND_FIXTURE}
+                     FIXTURES_REQUIRED ${LANE_WAYLAND_FIXTURE})
+
+# A test program run on each display, under that display's prefix: NAME on
+# Xorg and NAME.xwayland on mutter's Xwayland. The program learns which from
+# REAL_DISPLAY (xorg or xwayland), and XSIDE_OUTPUT names a file of its own
+# for what it reads from the X side. On each display one at a time, since
+# they share the screen and the pointer; the wrapper puts both back if the
+# program leaves them changed, a crash included.
+#   real_display_test(NAME PROGRAM [ARGS...] [ENVIRONMENT VAR=VALUE...])
 function(real_display_test name)
-  add_test(NAME ${WIDGET_LANE}.${name} COMMAND ${LANE_XDISPLAY} run ${LANE_XORG_DIR} ${LANE_X11_RUN} run ${ARGN})
-  set_tests_properties(${WIDGET_LANE}.${name} PROPERTIES LABELS real-display TIMEOUT 600
-                       FIXTURES_REQUIRED "${LANE_XORG_FIXTURE};${LANE_X11_FIXTURE}"
-                       RESOURCE_LOCK display_${WIDGET_LANE})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
+  foreach(display xorg xwayland)
+    if(display STREQUAL xorg)
+      set(test ${WIDGET_LANE}.${name})
+      set(command ${LANE_XDISPLAY} run ${LANE_XORG_DIR} ${LANE_X11_RUN})
+      set(fixtures "${LANE_XORG_FIXTURE};${LANE_X11_FIXTURE}")
+      set(lock display_${WIDGET_LANE})
+    else()
+      set(test ${WIDGET_LANE}.${name}.xwayland)
+      set(command ${LANE_WDISPLAY} run ${LANE_WAYLAND_DIR} ${LANE_XWAYLAND_RUN})
+      set(fixtures "${LANE_WAYLAND_FIXTURE};${LANE_XWAYLAND_FIXTURE}")
+      set(lock xwayland_${WIDGET_LANE})
+    endif()
+    add_test(NAME ${test} COMMAND ${command} run ${arg_UNPARSED_ARGUMENTS})
+    set_tests_properties(${test} PROPERTIES LABELS "real-display;${display}" TIMEOUT 600
+                         FIXTURES_REQUIRED "${fixtures}" RESOURCE_LOCK ${lock}
+                         ENVIRONMENT "${arg_ENVIRONMENT};REAL_DISPLAY=${display};XSIDE_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}-${display}-xside.txt")
+  endforeach()
 endfunction()
