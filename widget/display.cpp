@@ -32,7 +32,8 @@ ScreenMode ReadScreen() {
 
 // Reads w, h and bpp, asks for that mode with the flags, answers 1 on success.
 // A change counts only once the screen shows the size asked for: Xwayland
-// reports success and keeps its mode.
+// reports success and keeps its mode. Not the depth: Wine reports the one
+// asked for, whatever the server shows.
 Status SetMode(InterfaceObject* self, CallInfo* call, DWORD flags) {
     LingoCall lingo(self, call);
     const int32_t width = lingo.Integer(1);
