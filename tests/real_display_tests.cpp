@@ -234,10 +234,15 @@ ModeSeen ChangeMode(Session& s, const Size& size, int bpp) {
 }  // namespace
 
 // The server shows depth 24 only. Wine lists every size at 8 and 16 bits too:
-// it accepts them and changes the X screen's size; the process that asked is
-// then told the depth it asked for, while the server goes on at depth 24.
-TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back restores it" *
-          doctest::skip(OnXwayland())) {
+// on Xorg it accepts them and changes the X screen's size; the process that
+// asked is then told the depth it asked for, while the server goes on at depth 24.
+// Xwayland lists modes but keeps the compositor's: Wine 8 reports the change
+// done and nothing changes (the depth asked for is still what the process is
+// told); a later Wine may instead let the program see an emulated mode. Either
+// way the X screen keeps its size there, and the answer must say whether the
+// screen then reads as asked (as GetDisplaySettings reads it).
+TEST_CASE("ChangeDisplaySettings changes the X screen's mode on Xorg and leaves it on Xwayland, answering as the "
+          "screen then reads; changing back restores it") {
     struct Row {
         Size size;
         int bpp;
@@ -246,41 +251,6 @@ TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back 
         {{640, 480}, kScreenBpp},
         {{800, 600}, kScreenBpp},
         {{800, 600}, 8},   // depths the server cannot show
-        {{800, 600}, 16},
-    };
-    DisplayAsFound found;
-    const Size start = found.Screen();
-    Session s;
-    for (const Row& row : rows) {
-        CAPTURE(row.size.width);
-        CAPTURE(row.size.height);
-        CAPTURE(row.bpp);
-        CHECK(s.Call("CheckDisplaySettings", {I(row.size.width), I(row.size.height), I(row.bpp)}) == 1);
-        const ModeSeen there = ChangeMode(s, row.size, row.bpp);
-        CHECK(there.answer == 1);
-        CHECK(there.x == row.size);
-        CHECK(there.text == ModeText(row.size, row.bpp));
-
-        const ModeSeen back = ChangeMode(s, start, kScreenBpp);
-        CHECK(back.answer == 1);
-        CHECK(back.x == start);
-        CHECK(back.text == ModeText(start, kScreenBpp));
-    }
-}
-
-// Xwayland lists modes but keeps the compositor's: Wine 8 reports the change
-// done and nothing changes; a later Wine may instead let the program see an
-// emulated mode. Either way the X screen keeps its size, and the answer must
-// say what the screen then reads as (what GetDisplaySettings answers).
-TEST_CASE("on Xwayland ChangeDisplaySettings leaves the X screen, and answers 1 only if the screen reads as asked" *
-          doctest::skip(!OnXwayland())) {
-    struct Row {
-        Size size;
-        int bpp;
-    };
-    const Row rows[] = {
-        {{640, 480}, kScreenBpp},
-        {{800, 600}, kScreenBpp},
         {{800, 600}, 16},
         {{1024, 768}, 16},  // the size in force, at another depth
     };
@@ -293,15 +263,21 @@ TEST_CASE("on Xwayland ChangeDisplaySettings leaves the X screen, and answers 1 
         CAPTURE(row.bpp);
         CHECK(s.Call("CheckDisplaySettings", {I(row.size.width), I(row.size.height), I(row.bpp)}) == 1);
         const ModeSeen there = ChangeMode(s, row.size, row.bpp);
-        std::string text;
-        REQUIRE(there.text.Text(&text));
-        const std::string asked = std::to_string(row.size.width) + "," + std::to_string(row.size.height) + ",";
-        const bool readsAsAsked = text.compare(0, asked.size(), asked) == 0;
-        MESSAGE("asked " << row.size.width << "x" << row.size.height << "x" << row.bpp << ": answered "
-                         << doctest::toString(there.answer) << ", GetDisplaySettings then \"" << text << "\", xrandr " << there.x.width
-                         << "x" << there.x.height);
-        CHECK(there.x == start);
-        CHECK(there.answer == (readsAsAsked ? 1 : 0));
+        if (OnXwayland()) {
+            std::string text;
+            REQUIRE(there.text.Text(&text));
+            const std::string asked = std::to_string(row.size.width) + "," + std::to_string(row.size.height) + ",";
+            const bool readsAsAsked = text.compare(0, asked.size(), asked) == 0;
+            MESSAGE("asked " << row.size.width << "x" << row.size.height << "x" << row.bpp << ": answered "
+                             << doctest::toString(there.answer) << ", GetDisplaySettings then \"" << text
+                             << "\", xrandr " << there.x.width << "x" << there.x.height);
+            CHECK(there.x == start);
+            CHECK(there.answer == (readsAsAsked ? 1 : 0));
+        } else {
+            CHECK(there.answer == 1);
+            CHECK(there.x == row.size);
+            CHECK(there.text == ModeText(row.size, row.bpp));
+        }
 
         const ModeSeen back = ChangeMode(s, start, kScreenBpp);
         CHECK(back.answer == 1);
