@@ -26,7 +26,7 @@ shift 2
 # script's serve step and this folder (a stale pid file may name another process).
 ours() {
   local args
-  args=$(tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null) || return 1
+  args=$(tr '\0' '\n' 2>/dev/null < "/proc/$1/cmdline") || return 1
   grep -qx serve <<< "$args" && grep -qxF "$dir" <<< "$args"
 }
 
