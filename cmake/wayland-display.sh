@@ -68,11 +68,15 @@ case "$cmd" in
     setsid bash "$here/wayland-display.sh" serve "$dir" </dev/null >"$dir/mutter.log" 2>&1 &
     pid=$!
     echo $pid > "$dir/mutter.pid"
-    # Ready once the log names the display and X clients with the cookie get
-    # an answer from the virtual monitor.
+    # Ready once the display is known and X clients with the cookie get an
+    # answer from the virtual monitor.
     deadline=$((SECONDS + 60))
     while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      # Named in the log, and on the command line of the Xwayland it runs.
       number=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$dir/mutter.log" | head -1)
+      if [ -z "$number" ] && xwayland=$(pgrep -g $pid -x Xwayland); then
+        number=$(tr '\0' '\n' 2>/dev/null < "/proc/${xwayland%%$'\n'*}/cmdline" | grep -x ':[0-9]*') || number=
+      fi
       auth=$(find "$dir/runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' 2>/dev/null | head -1)
       if [ -n "$number" ] && [ -n "$auth" ] && [ -s "$auth" ]; then
         (umask 077 && cp "$auth" "$dir/xauthority")
