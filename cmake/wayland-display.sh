@@ -103,7 +103,10 @@ case "$cmd" in
     # stays as it was: X clients outside reach Xwayland through its abstract
     # socket, which Linux keeps apart from the file system.
     export XDG_RUNTIME_DIR=$dir/runtime
-    launch=(dbus-run-session -- mutter --headless --wayland --virtual-monitor 1024x768)
+    launch=(dbus-run-session -- mutter --headless --virtual-monitor 1024x768)
+    # A mutter that can still be an X11 window manager is told to be a
+    # compositor; one built without X11 has no such option and is one anyway.
+    if mutter --help 2>/dev/null | grep -q -- '^ *--wayland '; then launch+=(--wayland); fi
     x11=/tmp/.X11-unix
     if [ -d "$x11" ] && [ ! -L "$x11" ] && { [ "$(stat -c %u "$x11")" = 0 ] || [ -O "$x11" ]; } &&
        [ $((0$(stat -c %a "$x11") & 022)) -eq 18 ]; then
