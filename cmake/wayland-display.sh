@@ -106,10 +106,11 @@ case "$cmd" in
     launch=(dbus-run-session -- mutter --headless --virtual-monitor 1024x768)
     # A mutter that can still be an X11 window manager is told to be a
     # compositor; one built without X11 has no such option and is one anyway.
-    if mutter --help 2>/dev/null | grep -q -- '^ *--wayland '; then launch+=(--wayland); fi
+    help=$(mutter --help 2>/dev/null) || true
+    if grep -q -- '^ *--wayland ' <<< "$help"; then launch+=(--wayland); fi
     x11=/tmp/.X11-unix
     if [ -d "$x11" ] && [ ! -L "$x11" ] && { [ "$(stat -c %u "$x11")" = 0 ] || [ -O "$x11" ]; } &&
-       [ $((0$(stat -c %a "$x11") & 022)) -eq 18 ]; then
+       [ $((0$(stat -c %a "$x11") & 022)) -eq $((022)) ]; then
       "${launch[@]}"
       exit
     fi

@@ -103,7 +103,8 @@ if xdisplay start "$xdir" > "$work/display.log" 2>&1; then
   x11=(--x11 "$xdir/display")
   sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
   # Xwayland names its output so.
-  ! xrandr --current 2>/dev/null | grep -q '^XWAYLAND0 connected' || xwayland=1
+  outputs=$(xrandr --current 2>/dev/null) || outputs=
+  if grep -q '^XWAYLAND0 connected' <<< "$outputs"; then xwayland=1; fi
 elif [ "$display_script" = "$root/cmake/wayland-display.sh" ]; then
   echo "demo: the Wayland desktop did not start:" >&2
   cat "$work/display.log" >&2
