@@ -4,17 +4,27 @@
 # way the title's scripts do, then remove the title again. Each effect is
 # checked as it is shown: a mismatch is printed as one and the demo exits 1.
 # With an X server of its own (Xorg and its dummy driver), the display mode and
-# the pointer are read from the X side too.
+# the pointer are read from the X side too. With --wayland, that X server is
+# the Xwayland of a headless GNOME compositor (mutter) of its own, as on a
+# Wayland desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/lib.sh
 
+display_script=$root/cmake/xdisplay.sh
+case "${1:-}" in
+  "") ;;
+  --wayland) display_script=$root/cmake/wayland-display.sh ;;
+  *) echo "usage: bash scripts/demo.sh [--wayland]" >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "usage: bash scripts/demo.sh [--wayland]" >&2; exit 2; }
+
 # Whatever the demo starts or makes goes again however it ends, Ctrl-C and
 # SIGTERM included: so the traps come before anything is started or copied.
 work='' xdir='' session_pid='' prefix='' x11=()
 lane() { wine_lane i686 "$prefix" ${x11[@]+"${x11[@]}"} "$@"; }
-xdisplay() { bash "$root/cmake/xdisplay.sh" "$@"; }
+xdisplay() { bash "$display_script" "$@"; }
 cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
@@ -72,9 +82,11 @@ xtra() {
 }
 
 # An X server of the demo's own, when one can be had: Wine then uses its X11
-# driver there (it takes its driver when its server starts).
-xdir=$work/xorg
-if xdisplay start "$xdir" > "$work/xorg-start.log" 2>&1; then
+# driver there (it takes its driver when its server starts). Asked for, the
+# Wayland desktop must start.
+xdir=$work/$(basename "$display_script" .sh)
+xwayland=0
+if xdisplay start "$xdir" > "$work/display.log" 2>&1; then
   # xdotool reads the X side too: the display and, where the server asks
   # for one, the cookie.
   DISPLAY=$(cat "$xdir/display")
@@ -82,18 +94,32 @@ if xdisplay start "$xdir" > "$work/xorg-start.log" 2>&1; then
   [ ! -f "$xdir/xauthority" ] || export XAUTHORITY=$xdir/xauthority
   x11=(--x11 "$xdir/display")
   sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
+  # Xwayland names its output so.
+  outputs=$(xrandr --current 2>/dev/null) || outputs=
+  if grep -q '^XWAYLAND0 connected' <<< "$outputs"; then xwayland=1; fi
+elif [ "$display_script" = "$root/cmake/wayland-display.sh" ]; then
+  echo "demo: the Wayland desktop did not start:" >&2
+  cat "$work/display.log" >&2
+  exit 1
 else
   xdir=''
 fi
+# What X clients read as the pointer: on Xwayland, Xwayland's own, which the
+# compositor's pointer does not follow.
+pointer_name="the pointer"
+[ $xwayland -eq 0 ] || pointer_name="the X pointer (Xwayland)"
 
 step "A throwaway Windows in $prefix"
 lane start
 windows=$prefix/drive_c/windows
-if [ -n "$xdir" ]; then
+if [ $xwayland -eq 1 ]; then
+  echo "   on Xwayland, the X server of a Wayland desktop of its own (GNOME's compositor, headless),"
+  echo "   $DISPLAY (xrandr: $(xdisplay size "$xdir"), output XWAYLAND0)"
+elif [ -n "$xdir" ]; then
   echo "   on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))"
 else
   echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh):"
-  sed 's/^/     /' "$work/xorg-start.log"
+  sed 's/^/     /' "$work/display.log"
   echo "   the display and the pointer are not read from outside"
 fi
 
@@ -216,8 +242,13 @@ step "The host's session: xtrarun --stage --repl, its window in front"
 ask GetStageWindowHandle
 check "the stage found" yes "$([ -n "${answer//\"/}" ] && echo yes || echo no)"
 if [ -n "$xdir" ]; then
-  check "the host's window shown on the X server" yes \
-    "$(xdotool search --onlyvisible --name '^xtrarun$' >/dev/null 2>&1 && echo yes || echo no)"
+  # A window manager shows it when it is ready (mutter about a second later).
+  shown=no
+  for k in $(seq 300); do
+    ! xdotool search --onlyvisible --name '^xtrarun$' >/dev/null 2>&1 || { shown=yes; break; }
+    sleep 0.1
+  done
+  check "the host's window shown on the X server" yes "$shown"
   # The X input focus too, as a window manager gives it: Wine 10 holds the
   # pointer to a clip only while its window has it, and without a window
   # manager the focus would follow the pointer off the window.
@@ -228,7 +259,21 @@ fi
 step "Display mode"
 ask GetDisplaySettings
 mode=${answer//\"/}
-if [ -n "$xdir" ]; then
+if [ $xwayland -eq 1 ]; then
+  before=$(xdisplay size "$xdir")
+  check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
+  call 'CheckDisplaySettings 1600 1200 32' 0
+  echo "   Xwayland lists modes but keeps the compositor's; the extension answers 1 only"
+  echo "   when the screen then reads as asked:"
+  ask 'ChangeDisplaySettings 640 480 32'
+  changed=$answer
+  ask GetDisplaySettings
+  now=${answer//\"/}
+  check "ChangeDisplaySettings answers as the screen then reads ($now)" \
+    "$([ "${now%,*}" = 640,480 ] && echo 1 || echo 0)" "$changed"
+  check "xrandr: the mode did not change" "$before" "$(xdisplay size "$xdir")"
+  [ "$changed" != 1 ] || call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
+elif [ -n "$xdir" ]; then
   before=$(xdisplay size "$xdir")
   check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
   call 'CheckDisplaySettings 1600 1200 32' 0
@@ -243,13 +288,13 @@ fi
 
 step "Cursor"
 call 'SetCursorPos 100 200' 1
-[ -z "$xdir" ] || at "100 200" "the pointer, read with xdotool"
+[ -z "$xdir" ] || at "100 200" "$pointer_name, read with xdotool"
 call 'ClipCursor 0 0 320 240' 1
-[ -z "$xdir" ] || at "319 239" "while the clip holds, a move from the X side to 600 400 lands on its edge" "600 400"
+[ -z "$xdir" ] || at "319 239" "while the clip holds, $pointer_name moved from the X side to 600 400 lands on its edge" "600 400"
 call 'SetCursorPos 600 400' 1
-[ -z "$xdir" ] || at "319 239" "SetCursorPos 600 400 lands on the clip's edge (right and bottom lie outside)"
+[ -z "$xdir" ] || at "319 239" "SetCursorPos 600 400: $pointer_name lands on the clip's edge (right and bottom lie outside)"
 call 'ClipCursor 0 0 0 0' 1
-[ -z "$xdir" ] || at "600 400" "released, a move from the X side to 600 400 gets there" "600 400"
+[ -z "$xdir" ] || at "600 400" "released, $pointer_name moved from the X side to 600 400 gets there" "600 400"
 
 step "Timers on the stage"
 call 'SetTimer 7 250' 1

@@ -17,6 +17,9 @@ pkgs+=(xserver-xorg-core xserver-xorg-video-dummy xauth x11-xserver-utils xdotoo
 for lib in libxrandr2 libxi6 libxfixes3 libxcursor1 libxinerama1 libxrender1 libxcomposite1 libxxf86vm1; do
   pkgs+=("$lib:amd64" "$lib:i386")
 done
+# The same tests on a Wayland desktop: GNOME's compositor run headless, its
+# Xwayland, and a session bus of its own (dbus-run-session is in dbus-bin).
+pkgs+=(mutter xwayland dbus-daemon dbus-bin)
 # Fault tests: a FUSE file system that fails reads like a scratched disc.
 # Shipped-file checks read the PE structure; coverage reports for the reader.
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)

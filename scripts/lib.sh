@@ -36,13 +36,13 @@ lane_start() {
 }
 
 # Stops what the tests of the lanes' build trees may have left running: the
-# Wine servers of their prefixes and their X servers.
+# Wine servers of their prefixes, their X servers and their Wayland desktops.
 #   stop_build_lanes LANE...
 stop_build_lanes() {
   local lane b prefix
   for lane in "$@"; do
     b=$widget_root/build/$lane
-    for prefix in "$b/wineprefix" "$b/wineprefix-x11" "$b/versionprefix"; do
+    for prefix in "$b/wineprefix" "$b/wineprefix-x11" "$b/wineprefix-xwayland" "$b/versionprefix"; do
       [ ! -d "$prefix" ] || wine_lane "$lane" "$prefix" stop
     done
     # The fault tests' server runs as root of a user namespace, so its
@@ -50,6 +50,7 @@ stop_build_lanes() {
     [ ! -d "$b/faultprefix" ] ||
       unshare --user --map-root-user bash "$widget_root/cmake/wine-lane.sh" "$lane" "$b/faultprefix" stop
     [ ! -d "$b/xorg" ] || bash "$widget_root/cmake/xdisplay.sh" stop "$b/xorg"
+    [ ! -d "$b/wayland" ] || bash "$widget_root/cmake/wayland-display.sh" stop "$b/wayland"
   done
 }
 

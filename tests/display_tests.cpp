@@ -1,7 +1,8 @@
 // The display mode methods, through the built module: the screen's mode as
 // GetDeviceCaps gives it, a fake ChangeDisplaySettingsA for the mode request
-// itself, and the device context each call takes and gives back. Whether a
-// mode really changes, or stays, is the real-display tests' to show.
+// itself, and the device context each call takes and gives back (a change
+// reported done is read back from it). Whether a mode really changes, or
+// stays, is the real-display tests' to show.
 #include <doctest.h>
 
 #include <windows.h>
@@ -153,6 +154,10 @@ TEST_CASE("the mode request handed to ChangeDisplaySettingsA, and what each resu
         CAPTURE(c.name);
         DisplayFake fake;
         fake.result = c.result;
+        CapsFake screen;  // showing the mode asked for, as Windows does after a change
+        screen.width = c.w;
+        screen.height = c.h;
+        screen.depth = c.bpp;
         Session s;
         CHECK(s.Call(c.method, {I(c.w), I(c.h), I(c.bpp)}) == c.answer);
         REQUIRE(fake.modesGiven.size() == 1);
@@ -161,4 +166,63 @@ TEST_CASE("the mode request handed to ChangeDisplaySettingsA, and what each resu
         const bool test = std::string(c.method) == "CheckDisplaySettings";
         CHECK(fake.flagsGiven[0] == (test ? static_cast<DWORD>(CDS_TEST) : 0u));
     }
+}
+
+// A change the platform reports done is read back from the screen's DC, as
+// GetDisplaySettings reads it: Xwayland reports success and keeps its mode.
+TEST_CASE("ChangeDisplaySettings answers 1 only when the screen then shows the width and height asked for") {
+    struct Case {
+        std::string name;
+        LONG result;
+        int width, height, depth;  // what the screen shows afterwards
+        int32_t answer;
+        bool readBack;
+    };
+    // Each asks for 800 x 600 at 16 bits per pixel.
+    const Case cases[] = {
+        {"shown as asked", DISP_CHANGE_SUCCESSFUL, 800, 600, 16, 1, true},
+        {"success reported, the mode unchanged", DISP_CHANGE_SUCCESSFUL, 1024, 768, 32, 0, true},
+        {"only the width changed", DISP_CHANGE_SUCCESSFUL, 800, 768, 16, 0, true},
+        {"only the height changed", DISP_CHANGE_SUCCESSFUL, 1024, 600, 16, 0, true},
+        {"one column short", DISP_CHANGE_SUCCESSFUL, 799, 600, 16, 0, true},
+        {"one row over", DISP_CHANGE_SUCCESSFUL, 800, 601, 16, 0, true},
+        {"the size, at another depth", DISP_CHANGE_SUCCESSFUL, 800, 600, 32, 1, true},
+        {"refused: nothing read", DISP_CHANGE_BADMODE, 800, 600, 16, 0, false},
+        {"failed: nothing read", DISP_CHANGE_FAILED, 800, 600, 16, 0, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        patches::HandlePatches handles(TheModule().Handle());
+        REQUIRE(handles.Applied());
+        DisplayFake fake;
+        fake.result = c.result;
+        CapsFake screen;
+        screen.width = c.width;
+        screen.height = c.height;
+        screen.depth = c.depth;
+        Session s;
+        CHECK(s.Call("ChangeDisplaySettings", {I(800), I(600), I(16)}) == c.answer);
+        CHECK(fake.flagsGiven == std::vector<DWORD>{0});
+        if (c.readBack) {
+            CHECK(screen.asked == std::vector<int>{HORZRES, VERTRES, BITSPIXEL});
+        } else {
+            CHECK(screen.asked.empty());
+        }
+        CHECK(g_handles.getDCs == (c.readBack ? 1 : 0));
+        CHECK(g_handles.releaseDCs == g_handles.getDCs);
+        CHECK(g_handles.dcs.empty());
+        CHECK(g_handles.badReleases == 0);
+    }
+}
+
+TEST_CASE("CheckDisplaySettings changes nothing, so it reads nothing back") {
+    DisplayFake fake;
+    CapsFake screen;  // a screen that shows another mode
+    screen.width = 1024;
+    screen.height = 768;
+    screen.depth = 32;
+    Session s;
+    CHECK(s.Call("CheckDisplaySettings", {I(640), I(480), I(8)}) == 1);
+    CHECK(fake.flagsGiven == std::vector<DWORD>{CDS_TEST});
+    CHECK(screen.asked.empty());
 }

@@ -1,6 +1,8 @@
 // The display, cursor and stage methods on a real X server (Wine's X11 driver
 // on the headless server the test run starts), checked from the X side with
-// xrandr and xdotool as well as by the answers. Every test puts the screen
+// xrandr and xdotool as well as by the answers. The same program runs on Xorg
+// and on the Xwayland of a headless GNOME compositor (REAL_DISPLAY names
+// which), each test asserting what holds there. Every test puts the screen
 // mode, the pointer and the clip rectangle back as it found them.
 #include <doctest.h>
 
@@ -79,6 +81,12 @@ std::string ModeText(const Size& size, int bpp) {
     return std::to_string(size.width) + "," + std::to_string(size.height) + "," + std::to_string(bpp);
 }
 
+// The display the test run started this program on: Xorg, or mutter's Xwayland.
+bool OnXwayland() {
+    const char* display = std::getenv("REAL_DISPLAY");
+    return display != nullptr && std::string(display) == "xwayland";
+}
+
 // ------------------------------------------------------------------ leaving it as found
 
 // Takes the screen mode and the pointer as the test finds them, and puts them
@@ -121,13 +129,17 @@ public:
         REQUIRE(windows_.Main() != nullptr);
         REQUIRE(windows_.Stage() != nullptr);
         windows_.ShowInFront();
-        HostWindows::Pump();
-        REQUIRE(GetForegroundWindow() == windows_.Main());
-        REQUIRE(IsWindowVisible(windows_.Stage()));
+        // A window manager maps the window when it is ready (mutter about a
+        // second later): the host's loop runs until X shows it.
+        REQUIRE_MESSAGE(PumpUntil([] { return !XSide("xdotool search --onlyvisible --name '^Widget host$' || true").empty(); }),
+                        "the host's window was never mapped on the X server");
         // The X input focus too, as a window manager gives it: without one the
         // focus follows the pointer, and a move off the window would take it.
+        // Wine takes the window in front from it.
         XSide("xdotool search --name '^Widget host$' windowfocus");
-        HostWindows::Pump();
+        REQUIRE_MESSAGE(PumpUntil([this] { return GetForegroundWindow() == windows_.Main(); }),
+                        "the host's window is not in front");
+        REQUIRE(IsWindowVisible(windows_.Stage()));
     }
     const HostWindows& Windows() const { return windows_; }
 
@@ -141,6 +153,18 @@ public:
     }
 
 private:
+    // Runs the host's loop until DONE holds, or for 30 seconds; answers DONE.
+    template <typename Done>
+    static bool PumpUntil(Done done) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            HostWindows::Pump();
+            if (done()) return true;
+            if (GetTickCount() - start > 30000) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+    }
+
     HostWindows windows_{"Widget host"};
 };
 
@@ -150,6 +174,15 @@ constexpr int kScreenBpp = 32;
 }  // namespace
 
 // ====================================================================== display mode
+
+TEST_CASE("the display is the one the test run started it on") {
+    const char* display = std::getenv("REAL_DISPLAY");
+    REQUIRE_MESSAGE(display != nullptr, "REAL_DISPLAY names no display (xorg or xwayland)");
+    CAPTURE(display);
+    REQUIRE((std::string(display) == "xorg" || std::string(display) == "xwayland"));
+    // Xwayland names its output so.
+    CHECK((XSide("xrandr --current | grep -c '^XWAYLAND0 connected' || true") == "1") == OnXwayland());
+}
 
 TEST_CASE("GetDisplaySettings answers the X screen's mode") {
     DisplayAsFound found;
@@ -201,9 +234,15 @@ ModeSeen ChangeMode(Session& s, const Size& size, int bpp) {
 }  // namespace
 
 // The server shows depth 24 only. Wine lists every size at 8 and 16 bits too:
-// it accepts them and changes the X screen's size; the process that asked is
-// then told the depth it asked for, while the server goes on at depth 24.
-TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back restores it") {
+// on Xorg it accepts them and changes the X screen's size; the process that
+// asked is then told the depth it asked for, while the server goes on at depth 24.
+// Xwayland lists modes but keeps the compositor's: Wine 8 reports the change
+// done and nothing changes (the depth asked for is still what the process is
+// told); a later Wine may instead let the program see an emulated mode. Either
+// way the X screen keeps its size there, and the answer must say whether the
+// screen then reads as asked (as GetDisplaySettings reads it).
+TEST_CASE("ChangeDisplaySettings changes the X screen's mode on Xorg and leaves it on Xwayland, answering as the "
+          "screen then reads; changing back restores it") {
     struct Row {
         Size size;
         int bpp;
@@ -213,6 +252,7 @@ TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back 
         {{800, 600}, kScreenBpp},
         {{800, 600}, 8},   // depths the server cannot show
         {{800, 600}, 16},
+        {{1024, 768}, 16},  // the size in force, at another depth
     };
     DisplayAsFound found;
     const Size start = found.Screen();
@@ -223,9 +263,21 @@ TEST_CASE("ChangeDisplaySettings changes the X screen's mode, and changing back 
         CAPTURE(row.bpp);
         CHECK(s.Call("CheckDisplaySettings", {I(row.size.width), I(row.size.height), I(row.bpp)}) == 1);
         const ModeSeen there = ChangeMode(s, row.size, row.bpp);
-        CHECK(there.answer == 1);
-        CHECK(there.x == row.size);
-        CHECK(there.text == ModeText(row.size, row.bpp));
+        if (OnXwayland()) {
+            std::string text;
+            REQUIRE(there.text.Text(&text));
+            const std::string asked = std::to_string(row.size.width) + "," + std::to_string(row.size.height) + ",";
+            const bool readsAsAsked = text.compare(0, asked.size(), asked) == 0;
+            MESSAGE("asked " << row.size.width << "x" << row.size.height << "x" << row.bpp << ": answered "
+                             << doctest::toString(there.answer) << ", GetDisplaySettings then \"" << text
+                             << "\", xrandr " << there.x.width << "x" << there.x.height);
+            CHECK(there.x == start);
+            CHECK(there.answer == (readsAsAsked ? 1 : 0));
+        } else {
+            CHECK(there.answer == 1);
+            CHECK(there.x == row.size);
+            CHECK(there.text == ModeText(row.size, row.bpp));
+        }
 
         const ModeSeen back = ChangeMode(s, start, kScreenBpp);
         CHECK(back.answer == 1);

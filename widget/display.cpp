@@ -17,7 +17,23 @@ namespace {
 constexpr DWORD kModeFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
 static_assert(kModeFields == 0x001C0000, "width, height and depth");
 
+struct ScreenMode {
+    int width, height, depth;
+};
+
+// The mode as the screen's device context shows it.
+ScreenMode ReadScreen() {
+    HDC screen = GetDC(nullptr);
+    const ScreenMode mode = {GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES),
+                             GetDeviceCaps(screen, BITSPIXEL)};
+    ReleaseDC(nullptr, screen);
+    return mode;
+}
+
 // Reads w, h and bpp, asks for that mode with the flags, answers 1 on success.
+// A change counts only once the screen shows the size asked for: Xwayland
+// reports success and keeps its mode. Not the depth: Wine reports the one
+// asked for, whatever the server shows.
 Status SetMode(InterfaceObject* self, CallInfo* call, DWORD flags) {
     LingoCall lingo(self, call);
     const int32_t width = lingo.Integer(1);
@@ -32,8 +48,12 @@ Status SetMode(InterfaceObject* self, CallInfo* call, DWORD flags) {
     mode.dmPelsWidth = static_cast<DWORD>(width);
     mode.dmPelsHeight = static_cast<DWORD>(height);
 
-    const LONG result = ChangeDisplaySettingsA(&mode, flags);
-    lingo.Answer(result == DISP_CHANGE_SUCCESSFUL ? 1 : 0);
+    bool done = ChangeDisplaySettingsA(&mode, flags) == DISP_CHANGE_SUCCESSFUL;
+    if (done && (flags & CDS_TEST) == 0) {
+        const ScreenMode now = ReadScreen();
+        done = now.width == width && now.height == height;
+    }
+    lingo.Answer(done ? 1 : 0);
     return kStatusOk;
 }
 
@@ -49,14 +69,9 @@ Status CheckDisplaySettingsMethod(InterfaceObject* self, CallInfo* call) {
 
 Status GetDisplaySettingsMethod(InterfaceObject* self, CallInfo* call) {
     LingoCall lingo(self, call);
-    HDC screen = GetDC(nullptr);
-    const int width = GetDeviceCaps(screen, HORZRES);
-    const int height = GetDeviceCaps(screen, VERTRES);
-    const int depth = GetDeviceCaps(screen, BITSPIXEL);
-    ReleaseDC(nullptr, screen);
-
+    const ScreenMode mode = ReadScreen();
     char answer[64];
-    rt::Format(answer, sizeof(answer), "%d,%d,%d", width, height, depth);
+    rt::Format(answer, sizeof(answer), "%d,%d,%d", mode.width, mode.height, mode.depth);
     lingo.Answer(answer);
     return kStatusOk;
 }

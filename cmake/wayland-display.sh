@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# A headless Wayland desktop of our own: GNOME's compositor (mutter) with one
+# virtual 1024x768 monitor, its session bus and its Xwayland, which X clients
+# (Wine's X11 driver, xrandr, xdotool) use. Kept in one state folder, laid out
+# as cmake/xdisplay.sh lays out its own, so the lanes' runner reads it alike:
+#   wayland-display.sh start DIR     start it; DIR/display names Xwayland's display
+#                                    once it answers, DIR/xauthority holds the
+#                                    cookie mutter made for it, DIR/mutter.log its log
+#   wayland-display.sh stop DIR      stop everything started in DIR
+#   wayland-display.sh size DIR      print the screen's size as X clients see it
+#   wayland-display.sh run DIR CMD...   as xdisplay.sh run
+# Runs as whoever calls it, root or not; the compositor's runtime folder
+# (XDG_RUNTIME_DIR) and session bus are private to it.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-}
+dir=${2:-}
+usage() { echo "usage: wayland-display.sh start|stop|size DIR | run DIR CMD..." >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$dir" ] || usage
+shift 2
+[ "$cmd" != start ] || mkdir -p "$dir"
+[ ! -d "$dir" ] || dir=$(cd "$dir" && pwd)
+
+# Whether PID leads what was started in DIR: its command line names this
+# script's serve step and this folder (a stale pid file may name another process).
+ours() {
+  local args
+  args=$(tr '\0' '\n' 2>/dev/null < "/proc/$1/cmdline") || return 1
+  grep -qx serve <<< "$args" && grep -qxF "$dir" <<< "$args"
+}
+
+# The compositor, its bus, Xwayland and the serve step share one process
+# group, led by the serve step. The compositor is asked first: it then stops
+# Xwayland and removes its sockets and lock files, and its bus and the
+# serve step end with it. What is left of the group is ended after that.
+stop_group() {
+  ours "$1" || return 0
+  local n=0 compositor
+  compositor=$(pgrep -g "$1" -x mutter) || true
+  # shellcheck disable=SC2086
+  [ -z "$compositor" ] || kill -TERM $compositor 2>/dev/null || true
+  while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  kill -TERM -- "-$1" 2>/dev/null || return 0
+  n=0
+  while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+  kill -KILL -- "-$1" 2>/dev/null || true
+}
+
+stop_all() {
+  [ ! -f "$dir/mutter.pid" ] || stop_group "$(cat "$dir/mutter.pid")"
+  rm -f "$dir/mutter.pid" "$dir/display"
+  rm -rf "$dir/runtime"
+}
+
+case "$cmd" in
+  start)
+    for tool in mutter Xwayland dbus-run-session xrandr; do
+      command -v $tool >/dev/null ||
+        { echo "$tool is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+    done
+    stop_all  # one left over from an interrupted run
+    rm -f "$dir/xauthority"
+    (umask 077 && mkdir "$dir/runtime")
+    pid=
+    trap '[ -z "$pid" ] || stop_group "$pid"; exit 130' INT TERM HUP
+    # Its own session and process group, so that stop reaches all of it.
+    setsid bash "$here/wayland-display.sh" serve "$dir" </dev/null >"$dir/mutter.log" 2>&1 &
+    pid=$!
+    echo $pid > "$dir/mutter.pid"
+    # Ready once the display is known and X clients with the cookie get an
+    # answer from the virtual monitor.
+    deadline=$((SECONDS + 60))
+    while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      # Named in the log, and on the command line of the Xwayland it runs.
+      number=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$dir/mutter.log" | head -1)
+      if [ -z "$number" ] && xwayland=$(pgrep -g $pid -x Xwayland); then
+        number=$(tr '\0' '\n' 2>/dev/null < "/proc/${xwayland%%$'\n'*}/cmdline" | grep -x ':[0-9]*') || number=
+      fi
+      auth=$(find "$dir/runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' 2>/dev/null | head -1)
+      if [ -n "$number" ] && [ -n "$auth" ] && [ -s "$auth" ]; then
+        (umask 077 && cp "$auth" "$dir/xauthority")
+        if DISPLAY=$number XAUTHORITY=$dir/xauthority xrandr --current 2>/dev/null | grep -q '^Screen 0:.* current'; then
+          echo "$number" > "$dir/display"
+          echo "Xwayland of mutter on $number (log: $dir/mutter.log)"
+          exit 0
+        fi
+      fi
+      sleep 0.1
+    done
+    echo "could not start mutter and its Xwayland; see $dir/mutter.log:" >&2
+    tail -n 5 "$dir/mutter.log" >&2
+    stop_group $pid
+    rm -f "$dir/mutter.pid"
+    exit 1
+    ;;
+  serve)
+    # (Started by start, in the background, and left running as the group's
+    # leader: its command line names DIR for stop.) Xwayland listens in
+    # /tmp/.X11-unix, which mutter wants owned by root or by its user and
+    # writable by all. Where there is no such folder, the compositor gets a
+    # private one in a mount namespace of its own, and the system's /tmp
+    # stays as it was: X clients outside reach Xwayland through its abstract
+    # socket, which Linux keeps apart from the file system.
+    export XDG_RUNTIME_DIR=$dir/runtime
+    launch=(dbus-run-session -- mutter --headless --virtual-monitor 1024x768)
+    # A mutter that can still be an X11 window manager is told to be a
+    # compositor; one built without X11 has no such option and is one anyway.
+    help=$(mutter --help 2>/dev/null) || true
+    if grep -q -- '^ *--wayland ' <<< "$help"; then launch+=(--wayland); fi
+    x11=/tmp/.X11-unix
+    if [ -d "$x11" ] && [ ! -L "$x11" ] && { [ "$(stat -c %u "$x11")" = 0 ] || [ -O "$x11" ]; } &&
+       [ $((0$(stat -c %a "$x11") & 022)) -eq $((022)) ]; then
+      "${launch[@]}"
+      exit
+    fi
+    echo "wayland-display: no /tmp/.X11-unix owned by root and writable by all: mutter gets a private one"
+    namespace=(unshare --mount)
+    [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --mount)
+    # A fresh /tmp with the socket folder; DIR, if it lies below /tmp,
+    # reached again from the old one (the working folder keeps it).
+    # shellcheck disable=SC2016
+    "${namespace[@]}" bash -c '
+      set -euo pipefail
+      dir=$1; shift
+      cd /tmp
+      mount -t tmpfs -o mode=1777 widget-x11 /tmp
+      mkdir /tmp/.X11-unix
+      chmod 1777 /tmp/.X11-unix
+      case $dir in
+        /tmp/*) mkdir -p "$dir"; mount --no-canonicalize --bind "./${dir#/tmp/}" "$dir" ;;
+      esac
+      exec "$@"' namespace "$dir" "${launch[@]}"
+    ;;
+  stop)
+    stop_all
+    ;;
+  size | run)
+    exec bash "$here/xdisplay.sh" "$cmd" "$dir" "$@"
+    ;;
+  *) usage ;;
+esac
