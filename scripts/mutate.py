@@ -222,7 +222,8 @@ def mutants_of(line, kind, header=False):
         if match:
             found.append(("negate the condition", "%s%s not (%s):%s" % (match.group(1), match.group(2), match.group(3), tail)))
         elif stripped and not stripped.endswith((":", ",", "(", "[", "{", "\\")) and \
-                not stripped.startswith(("return", "def ", "class ", "else", "elif", "import", "from", ")", "]", "}")):
+                not stripped.startswith(("return", "def ", "class ", "else", "elif", "import", "from", ")", "]", "}",
+                                         "\"", "'")):
             found.append(("drop the statement", line[:len(line) - len(line.lstrip())] + "pass  # " + stripped))
     return found
 

@@ -16,7 +16,9 @@ repo=$work/repo
 mkdir -p "$repo/scripts" "$repo/tests"
 cd "$repo" || exit 1
 git init -q -b main . && git config user.email case@example.invalid && git config user.name case
-echo base > README && git add README && git commit -qm base
+echo base > README
+printf 'first() { echo 1; }\nsecond() { echo 2; }\nthird() { echo 3; }\n' > scripts/base.sh
+git add README scripts/base.sh && git commit -qm base
 git checkout -q -b change
 cat > scripts/calc.sh <<'SH'
 clamp() {
@@ -47,10 +49,17 @@ grep -qE '^killed +scripts/calc.sh:2  negate the condition: if ! \[' "$work/all.
 grep -qF 'survived  scripts/calc.sh:6  move 1 to 2: echo $(($1 + 2))' "$work/all.txt" ||
   fail "the number moved in the function no test calls is not reported a survivor: $(cat "$work/all.txt")"
 grep -qE '^  scripts/calc.sh:6  move 1 to 2' "$work/all.txt" || fail "the survivor is not in the closing list"
+grep -qF 'scripts/calc.sh:6  move 1 to 0: echo $(($1 + 0))' "$work/all.txt" || fail "no number was moved down to 0"
 grep -qE '^(killed|survived|not built) +tests/' "$work/all.txt" && fail "a file outside the mutated folders was mutated"
 grep -qE 'move 1 to 2: .*\$2' "$work/all.txt" && fail "a positional parameter was taken for a number"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the run"
 [ -z "$(git status --porcelain --untracked-files=no)" ] || fail "the checkout is not clean after the run"
+
+# A test that outlives --timeout is stopped, and its mutant counts as killed.
+began=$SECONDS
+m --test 'exec sleep 60' --timeout 2 --max 1 > "$work/timeout.txt" 2>&1
+[ $((SECONDS - began)) -lt 30 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
+grep -qE '^killed ' "$work/timeout.txt" || fail "a test past its timeout did not kill its mutant: $(cat "$work/timeout.txt")"
 
 # At most --max mutants, in an order that the seed fixes.
 m --test "$test" --max 2 > "$work/two.txt" 2>&1
@@ -108,6 +117,7 @@ mkdir -p rt
 cat > rt/calc.cpp <<'CPP'
 int Clamp(int v) {
     if (v > 10 && v != 99) return 10;  // "v > 10" stays as it is in a text
+    if (Name(v) == "a\"b" && v < 3) return 3;
     return v;
 }
 CPP
@@ -123,8 +133,51 @@ if (v > 10 || v != 99) return 10;$comment
 if (v >= 10 && v != 99) return 10;$comment
 if (v > 11 && v != 99) return 10;$comment
 if (v > 10 && v == 99) return 10;$comment
+if (Name(v) == "a\\"b" || v < 3) return 3;
 CASES
 grep -qF '"v >= 10"' "$work/cpp.txt" && fail "a text in a comment was changed"
+grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/cpp.txt" &&
+  fail "a guard or a function's head got a dropped statement too"
+# Python: no slip into a text of several lines; the code after it gets them.
+cat > scripts/calc.py <<'PY'
+"""A text of several lines:
+x = 1 if y == 2 else 3
+"""
+x = 1
+
+
+def f(y):
+    if y == 1:
+        return 2
+PY
+m --list --max 100 > "$work/py.txt" 2>&1
+grep -q 'scripts/calc.py:[23] ' "$work/py.txt" && fail "a slip went into a Python text: $(cat "$work/py.txt")"
+for want in 'x = 2' 'x = 0' 'pass  # x = 1' 'if not (y == 1):' 'if y != 1:'; do
+  grep -qxF "    + $want" "$work/py.txt" || fail "no Python mutant: $want"
+done
+# Each mutant is still Python: a test that only parses the file lets every one survive.
+m --build true --test 'python3 -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
+  --max 100 > "$work/pyrun.txt" 2>&1
+grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
+rm scripts/calc.py
+# Shell: no slip into a here-document; the code after it gets them.
+cat > scripts/here.sh <<'SH'
+cat <<TEXT
+[ 1 -eq 1 ]
+[ 2 -eq 2 ]
+TEXT
+[ "$a" -eq 1 ] && echo one
+SH
+m --list --max 100 > "$work/here.txt" 2>&1
+grep -qE 'scripts/here.sh:(2|3) ' "$work/here.txt" && fail "a slip went into a here-document"
+grep -q 'scripts/here.sh:5  swap' "$work/here.txt" || fail "the line after a here-document got no mutant"
+rm scripts/here.sh
+# A one-line change to a file the base has: that line alone.
+sed -i 's/echo 2/echo 22/' scripts/base.sh
+m --list --max 100 > "$work/one.txt" 2>&1
+grep -q 'scripts/base.sh:2  move 22 to 23' "$work/one.txt" || fail "the one changed line got no mutant: $(cat "$work/one.txt")"
+grep -qE 'scripts/base.sh:(1|3) ' "$work/one.txt" && fail "lines the change did not touch got mutants"
+git checkout -q scripts/base.sh
 rm -rf rt
 
 finish "mutate.py: killed and surviving mutants told apart, the file put back every time"
