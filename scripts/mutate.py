@@ -41,10 +41,10 @@ SOURCES = (".cpp", ".h", ".c", ".sh", ".py", ".cmake")
 
 # The x64 tests that cover a folder's code; the whole lane for the rest.
 COVERING = [
-    ("rt/", r"^x64\.(rt|cp1252\..*|installtools\..*|methods|mediaversion|module|session)$"),
+    ("rt/", r"^x64\.(rt|cp1252\..*|installtools\..*|methods|mediaversion|module|end-to-end)$"),
     ("installtools/", r"^x64\.(installtools\..*|cp1252\.stowrules_tests|faults)$"),
-    ("widget/", r"^x64\.(module|methods|session|stage|mediaversion|fuzz|cp1252\.method_tests)$"),
-    ("host/", r"^x64\.(host-session|session|methods|module|xtrarun|fuzz)$"),
+    ("widget/", r"^x64\.(module|objects-hooks|methods|end-to-end|stage|mediaversion|fuzz|cp1252\.method_tests)$"),
+    ("host/", r"^x64\.(findings|end-to-end|methods|module|xtrarun|fuzz)$"),
     ("tools/", r"^x64\.xtrarun$"),
     ("cmake/", r"^x64\."),
     ("scripts/mutate.py", r"^x64\.lane\.mutate$"),

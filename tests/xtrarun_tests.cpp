@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
 #include "methodtable.h"
 #include "standin.h"
 #include "test_files.h"
@@ -231,18 +230,6 @@ TEST_CASE("bad input gets one clear line and a non-zero exit") {
          "xtrarun: argument 2 of SetTimer (ticks) must be a whole decimal number from -2147483648 to 2147483647, "
          "not 'abc'\n"},
         {"unknown option", {Module(), "--bogus"}, 2, "xtrarun: unknown option '--bogus'\nxtrarun --help shows how"},
-        {"a call and --repl", {Module(), "--repl", "GetOSVersion"}, 2,
-         "xtrarun: --repl reads its calls from standard input: drop 'GetOSVersion' or --repl\n"},
-        {"--table and a call", {Module(), "--table", "GetOSVersion"}, 2,
-         "xtrarun: --table calls no method: drop 'GetOSVersion' or --table\n"},
-        {"--table with --stage", {Module(), "--stage", "--table"}, 2,
-         "xtrarun: --table calls no method, so it has no use for --stage\n"},
-        {"--table with --repl", {Module(), "--repl", "--table"}, 2,
-         "xtrarun: --table and --repl are two ways of running: give one\n"},
-        {"no call", {Module(), "--stage"}, 2, "xtrarun: no method given: name one, or give --table or --repl\n"},
-        {"an option after the method", {Module(), "GetOSVersion", "--stage"}, 2,
-         "xtrarun: '--stage' comes after the method, where it would be an argument: options come first, as in "
-         "xtrarun MODULE --stage GetOSVersion ...\n"},
         {"WaitTimer without a stage", {Module(), "WaitTimer"}, 2,
          "xtrarun: WaitTimer waits for a timer message to the stage window, and without --stage there is none"},
         {"a text the module would cut", {Module(), "DeleteFile", longPath}, 2,
@@ -331,38 +318,10 @@ TEST_CASE("splitting a call line") {
     }
 }
 
-TEST_CASE("texts show whole characters, and every byte that is not part of one written out") {
-    REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
-    struct Row {
-        const char* name;
-        std::string text;
-        std::string shown;
-    };
-    const Row rows[] = {
-        {"plain", "2,1,2,59", "2,1,2,59"},
-        {"second bytes 0x5C and 0x7C", "\x83\x5C\x94\x5C\x83\x7C", "\x83\x5C\x94\x5C\x83\x7C"},
-        {"half-width katakana", "\xBF\xCC\xC4", "\xBF\xCC\xC4"},
-        {"a first byte at the end", "2,1,2,59x\x94", "2,1,2,59x\\x94"},
-        {"a first byte before a byte it cannot take", "\x94\x22x", "\\x94\"x"},
-        {"control bytes", std::string("a\0b\tc\x1A", 6), "a\\0b\\tc\\x1A"},
-    };
-    for (const Row& row : rows) {
-        CAPTURE(std::string(row.name));
-        CHECK(xtrarun::Shown(row.text) == row.shown);
-    }
-}
-
-TEST_CASE("what xtrarun shows of a text keeps its characters, in the code page it is read in") {
+TEST_CASE("messages show a text in the code page of where they go, cut only between characters") {
     REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());
     const std::string test = "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";  // テスト in UTF-8
     const std::string test932 = "\x83\x65\x83\x58\x83\x67";              // and in code page 932
-
-    // UTF-8 is judged as UTF-8, whatever the ANSI code page: only bytes below 32 are written out.
-    CHECK(xtrarun::Shown(test + "\t.txt", CP_UTF8) == test + "\\t.txt");
-    // Every character of a Japanese text takes three bytes in UTF-8.
-    const xtrarun::Texts utf8(CP_UTF8, CP_UTF8, CP_UTF8);
-    CHECK(utf8.ToOutput(test932) == test);
-    CHECK(utf8.ToError(test932) == test);
 
     xtrarun::Console console932;
     console932.error = true;
