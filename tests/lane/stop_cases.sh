@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# Stopping what an earlier run left, safely: a stale X server pid file must
-# not get the process that now has that pid killed, and the runner stops an
+# Stopping what an earlier run left, safely: a stale display server pid file
+# (Xorg's or mutter's) must not get the process that now has that pid killed,
+# and the runner stops an
 # X11 prefix's Wine server even when the X server's display file is gone (a
 # prefix of this case's own, not to stop the lane's), and removes the server's
 # folder of a prefix, and of no other. Collects every failure.
-#   stop_cases.sh XDISPLAY_SH WINE_LANE_SH
+#   stop_cases.sh XDISPLAY_SH WAYLAND_DISPLAY_SH WINE_LANE_SH
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-xdisplay=$1 runner=$2
+xdisplay=$1 wayland=$2 runner=$3
 work=$(mktemp -d) || exit 1
-sleep 300 &
+setsid sleep 300 &  # a group leader, as the servers are
 other=$!
 trap 'kill $other 2>/dev/null; rm -rf "$work"' EXIT
 
-echo $other > "$work/xorg.pid"
-echo :99 > "$work/display"
-bash "$xdisplay" stop "$work" || fail "xdisplay.sh stop failed on a stale pid file"
-kill -0 $other 2> /dev/null || fail "xdisplay.sh stop killed process $other, which is no X server of its"
-[ ! -e "$work/xorg.pid" ] && [ ! -e "$work/display" ] || fail "the stale pid and display files are still there"
+# Each display wrapper with the pid file it writes.
+for row in "$xdisplay xorg.pid" "$wayland mutter.pid"; do
+  wrapper=${row% *} pidfile=${row##* }
+  echo $other > "$work/$pidfile"
+  echo :99 > "$work/display"
+  bash "$wrapper" stop "$work" || fail "${wrapper##*/} stop failed on a stale pid file"
+  kill -0 $other 2> /dev/null || fail "${wrapper##*/} stop killed process $other, which it did not start"
+  [ ! -e "$work/$pidfile" ] && [ ! -e "$work/display" ] || fail "${wrapper##*/}: the stale pid and display files are still there"
+done
 
 out=$(bash "$runner" x64 "$work/prefix" --x11 "$work/xorg/display" stop 2>&1) ||
   fail "stop of an X11 prefix without a display file: $out"

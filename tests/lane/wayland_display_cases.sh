@@ -3,8 +3,8 @@
 # a fresh /tmp: with /tmp/.X11-unix missing, owned by root and writable by
 # all, or not writable by all (which mutter refuses), Xwayland answers X
 # clients that hold the cookie the wrapper hands on; stop ends every process
-# it started and leaves /tmp as it was found. A stale pid file gets no other
-# process stopped. Collects every failure.
+# it started and leaves /tmp as it was found (a stale pid file: stop_cases.sh).
+# Collects every failure.
 #   wayland_display_cases.sh WAYLAND_DISPLAY_SH
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -43,14 +43,4 @@ for mode in none 1777 755; do
   [ -z "$out" ] || fail "/tmp/.X11-unix $mode: $out"
 done
 
-# A stale pid file: the process now under that pid is left alone.
-work=$(mktemp -d) || exit 1
-sleep 300 &
-other=$!
-trap 'kill $other 2> /dev/null; rm -rf "$work"' EXIT
-echo $other > "$work/mutter.pid"
-echo :99 > "$work/display"
-bash "$wrapper" stop "$work" || fail "stop failed on a stale pid file"
-kill -0 $other 2> /dev/null || fail "stop killed process $other, which it did not start"
-[ ! -e "$work/mutter.pid" ] && [ ! -e "$work/display" ] || fail "the stale pid and display files are still there"
 finish "Xwayland answers in each case, and stop leaves nothing running and /tmp as found"
