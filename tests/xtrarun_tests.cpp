@@ -353,6 +353,38 @@ TEST_CASE("messages show a text in the code page of where they go, cut only betw
         CHECK(o.out.empty());
         CHECK(o.err == c.err);
     }
+
+    // --repl on consoles: each stream in its console's code page, the others UTF-8.
+    xtrarun::Console typed932;
+    typed932.input = true;
+    typed932.inputCodePage = 932;
+    xtrarun::Console shown932;
+    shown932.output = true;
+    shown932.outputCodePage = 932;
+    xtrarun::Console besideConsole;
+    besideConsole.inputCodePage = besideConsole.outputCodePage = 932;
+    struct Line {
+        const char* name;
+        xtrarun::Console console;
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const Line lines[] = {
+        {"typed in code page 932", typed932, test932 + "\n", "> > ",
+         "xtrarun: line 1: unknown method '" + test + "'\n"},
+        {"shown in code page 932", shown932, "CheckFile C:\\" + test + ".txt\n",
+         "CheckFile C:\\" + test932 + ".txt -- 0\n", ""},
+        // A console's code page is known whatever the streams are: files beside it stay UTF-8.
+        {"files beside a console of code page 932", besideConsole, "CheckFile C:\\" + test + ".txt\n" + test + "\n",
+         "CheckFile C:\\" + test + ".txt -- 0\n", "xtrarun: line 2: unknown method '" + test + "'\n"},
+    };
+    for (const Line& l : lines) {
+        CAPTURE(l.name);
+        Outcome o = RunWith({Module(), "--repl"}, l.input, false, l.console);
+        CHECK(o.out == l.out);
+        CHECK(o.err == l.err);
+    }
 }
 
 TEST_CASE("calls by name print as the script sees them, one per line in --repl") {

@@ -162,6 +162,7 @@ grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Pytho
 rm scripts/calc.py
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
+[ "$b" -eq 2 ] || exit 1
 cat <<TEXT
 [ 1 -eq 1 ]
 [ 2 -eq 2 ]
@@ -169,8 +170,9 @@ TEXT
 [ "$a" -eq 1 ] && echo one
 SH
 m --list --max 100 > "$work/here.txt" 2>&1
-grep -qE 'scripts/here.sh:(2|3) ' "$work/here.txt" && fail "a slip went into a here-document"
-grep -q 'scripts/here.sh:5  swap' "$work/here.txt" || fail "the line after a here-document got no mutant"
+grep -qE 'scripts/here.sh:(3|4) ' "$work/here.txt" && fail "a slip went into a here-document"
+grep -q 'scripts/here.sh:6  swap' "$work/here.txt" || fail "the line after a here-document got no mutant"
+grep -q 'scripts/here.sh:1  swap' "$work/here.txt" || fail "a new file's first line got no mutant"
 rm scripts/here.sh
 # A one-line change to a file the base has: that line alone.
 sed -i 's/echo 2/echo 22/' scripts/base.sh
