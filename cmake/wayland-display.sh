@@ -103,6 +103,9 @@ case "$cmd" in
     # stays as it was: X clients outside reach Xwayland through its abstract
     # socket, which Linux keeps apart from the file system.
     export XDG_RUNTIME_DIR=$dir/runtime
+    # No accessibility bus here: mutter 48's frames process would wait half
+    # a minute for one before any X window gets its frame.
+    export GTK_A11Y=none NO_AT_BRIDGE=1
     launch=(dbus-run-session -- mutter --headless --virtual-monitor 1024x768)
     # A mutter that can still be an X11 window manager is told to be a
     # compositor; one built without X11 has no such option and is one anyway.

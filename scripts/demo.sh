@@ -94,9 +94,9 @@ if xdisplay start "$xdir" > "$work/display.log" 2>&1; then
   [ ! -f "$xdir/xauthority" ] || export XAUTHORITY=$xdir/xauthority
   x11=(--x11 "$xdir/display")
   sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
-  # Xwayland names its output so.
-  outputs=$(xrandr --current 2>/dev/null) || outputs=
-  if grep -q '^XWAYLAND0 connected' <<< "$outputs"; then xwayland=1; fi
+  # Xwayland marks its outputs so; their names vary with the compositor.
+  outputs=$(xrandr --current --verbose 2>/dev/null) || outputs=
+  if grep -q 'RANDR Emulation' <<< "$outputs"; then xwayland=1; fi
 elif [ "$display_script" = "$root/cmake/wayland-display.sh" ]; then
   echo "demo: the Wayland desktop did not start:" >&2
   cat "$work/display.log" >&2
@@ -114,7 +114,7 @@ lane start
 windows=$prefix/drive_c/windows
 if [ $xwayland -eq 1 ]; then
   echo "   on Xwayland, the X server of a Wayland desktop of its own (GNOME's compositor, headless),"
-  echo "   $DISPLAY (xrandr: $(xdisplay size "$xdir"), output XWAYLAND0)"
+  echo "   $DISPLAY (xrandr: $(xdisplay size "$xdir"), output $(xrandr --current | awk '/ connected/ { print $1; exit }'))"
 elif [ -n "$xdir" ]; then
   echo "   on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))"
 else
@@ -252,6 +252,8 @@ if [ -n "$xdir" ]; then
   # The X input focus too, as a window manager gives it: Wine 10 holds the
   # pointer to a clip only while its window has it, and without a window
   # manager the focus would follow the pointer off the window.
+  # A compositor's window manager (mutter 48) gives it only as a pager asks.
+  xdotool search --onlyvisible --name '^xtrarun$' windowactivate >/dev/null 2>&1 || true
   check "the host's window given the X input focus" yes \
     "$(xdotool search --onlyvisible --name '^xtrarun$' windowfocus >/dev/null 2>&1 && echo yes || echo no)"
 fi

@@ -136,7 +136,10 @@ public:
         // The X input focus too, as a window manager gives it: without one the
         // focus follows the pointer, and a move off the window would take it.
         // Wine takes the window in front from it.
-        XSide("xdotool search --name '^Widget host$' windowfocus");
+        // A compositor's window manager (mutter 48) takes the focus only as a
+        // pager asks for it; without a window manager that request is refused.
+        XSide("xdotool search --name '^Widget host$' windowactivate > /dev/null 2>&1; "
+              "xdotool search --name '^Widget host$' windowfocus");
         REQUIRE_MESSAGE(PumpUntil([this] { return GetForegroundWindow() == windows_.Main(); }),
                         "the host's window is not in front");
         REQUIRE(IsWindowVisible(windows_.Stage()));
@@ -180,8 +183,9 @@ TEST_CASE("the display is the one the test run started it on") {
     REQUIRE_MESSAGE(display != nullptr, "REAL_DISPLAY names no display (xorg or xwayland)");
     CAPTURE(display);
     REQUIRE((std::string(display) == "xorg" || std::string(display) == "xwayland"));
-    // Xwayland names its output so.
-    CHECK((XSide("xrandr --current | grep -c '^XWAYLAND0 connected' || true") == "1") == OnXwayland());
+    // Xwayland marks its outputs so (their names vary: XWAYLAND0 under mutter
+    // 43, the compositor's monitor, such as Meta-0, under mutter 48).
+    CHECK((XSide("xrandr --current --verbose | grep -c 'RANDR Emulation' || true") != "0") == OnXwayland());
 }
 
 TEST_CASE("GetDisplaySettings answers the X screen's mode") {

@@ -29,8 +29,8 @@ run_case() {
     mkdir /tmp/case
     out=$(bash "$wrapper" start /tmp/case/d 2>&1) || { echo "FAIL: start: $out"; exit 0; }
     pid=$(cat /tmp/case/d/mutter.pid)
-    DISPLAY=$(cat /tmp/case/d/display) XAUTHORITY=/tmp/case/d/xauthority xrandr --current 2> /dev/null |
-      grep -q "^XWAYLAND0 connected" || echo "FAIL: Xwayland does not answer with the cookie handed on"
+    DISPLAY=$(cat /tmp/case/d/display) XAUTHORITY=/tmp/case/d/xauthority xrandr --current --verbose 2> /dev/null |
+      grep -q "RANDR Emulation" || echo "FAIL: Xwayland does not answer with the cookie handed on"
     bash "$wrapper" stop /tmp/case/d || echo "FAIL: stop failed"
     ! kill -0 -- "-$pid" 2> /dev/null || { echo "FAIL: processes of the group $pid outlive stop"; kill -KILL -- "-$pid"; }
     [ ! -e /tmp/case/d/display ] || echo "FAIL: the display file outlives stop"
