@@ -135,12 +135,18 @@ public:
                         "the host's window was never mapped on the X server");
         // The X input focus too, as a window manager gives it: without one the
         // focus follows the pointer, and a move off the window would take it.
-        // Wine takes the window in front from it.
-        // A compositor's window manager (mutter 48) takes the focus only as a
-        // pager asks for it; without a window manager that request is refused.
-        XSide("xdotool search --name '^Widget host$' windowactivate > /dev/null 2>&1; "
-              "xdotool search --name '^Widget host$' windowfocus");
-        REQUIRE_MESSAGE(PumpUntil([this] { return GetForegroundWindow() == windows_.Main(); }),
+        // Wine takes the window in front from it. A compositor's window manager
+        // (mutter 48) takes the focus only as a pager asks for it, and not
+        // always at the first request: asked again every two seconds. Without
+        // a window manager that request is refused and changes nothing.
+        int polls = 0;
+        REQUIRE_MESSAGE(PumpUntil([this, &polls] {
+                            if (polls++ % 40 == 0) {
+                                XSide("xdotool search --name '^Widget host$' windowactivate > /dev/null 2>&1; "
+                                      "xdotool search --name '^Widget host$' windowfocus");
+                            }
+                            return GetForegroundWindow() == windows_.Main();
+                        }),
                         "the host's window is not in front");
         REQUIRE(IsWindowVisible(windows_.Stage()));
     }
