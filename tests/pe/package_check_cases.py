@@ -1,6 +1,6 @@
 """The unpacked package's check against copies of a good unpacked package,
 each with one fault: every fault must be named, and the unchanged folder, or
-one with a line of exactly 79 bytes added, must pass.
+one with a line of exactly 75 bytes added, must pass.
   package_check_cases.py FOLDER VERSION"""
 import os
 import shutil
@@ -28,13 +28,13 @@ def flip_last_byte(data):
     return data[:-1] + bytes([data[-1] ^ 0xFF])
 
 
-# Forty double-byte characters are 80 bytes: the width counts bytes, not characters.
-wide = "あ".encode("cp932") * 40
-widest = "あ".encode("cp932") * 39 + b"x"
+# Thirty-eight double-byte characters are 76 bytes: the width counts bytes, not characters.
+wide = "あ".encode("cp932") * 38
+widest = "あ".encode("cp932") * 37 + b"x"
 # name, file, change to its bytes, what the check must say (None: it must pass)
 cases = [
-    ("a line of 79 bytes", "README.TXT", after_first_paragraph(widest), None),
-    ("a line of 80 bytes", "README.TXT", after_first_paragraph(wide), "is 80 bytes, more than 79"),
+    ("a line of 75 bytes", "README.TXT", after_first_paragraph(widest), None),
+    ("a line of 76 bytes", "README.TXT", after_first_paragraph(wide), "is 76 bytes, more than 75"),
     ("a heading's underline one short", "README.TXT", replace(b"\r\n==", b"\r\n="), "line 2 underlines"),
     # The first "-" rule, under a heading of 18 bytes on line 14.
     ("a '-' underline one short", "README.TXT", replace(b"\r\n" + b"-" * 18 + b"\r\n", b"\r\n" + b"-" * 17 + b"\r\n"),
