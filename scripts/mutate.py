@@ -3,28 +3,37 @@
 notices. A tool, not a gate: it sets no threshold.
 
   python3 scripts/mutate.py [--base REF] [--seed N] [--max N] [--time SECONDS] [--only PATH...]
-                            [--tests REGEX] [--build CMD] [--test CMD] [--wrapper CMD] [--list]
+                            [--part K/N] [--tests REGEX] [--build CMD] [--test CMD] [--wrapper CMD] [--list]
 
 Takes the lines that differ from BASE (default main; uncommitted changes and
-new files count) in widget/, installtools/, rt/, host/, tools/, cmake/ and scripts/, and
-makes mutants of them: a condition negated, a comparison or && / || swapped,
-a number moved by one, a statement or a guard dropped, a guard's return taken
-always. Then, one mutant at a time, in a seeded order, at most --max of them
-and no more than --time seconds: writes it into the file, rebuilds the x64
-lane (incrementally), runs the tests that cover the file, and puts the file
-back. A mutant is killed when a test fails or times out, survives when they
-all pass, and is left out when it does not build. Survivors are printed with
-their file, line and both texts.
+new files count) in widget/, installtools/, rt/, host/, tools/, cmake/ and
+scripts/, regular files of the checkout alone, and makes mutants of them: a
+condition negated, a comparison or && / || swapped, a number moved by one, a
+statement or a guard dropped, a guard's return taken always, an option word
+dropped from a command (with its value too), a signal dropped from a trap,
+two neighbouring statements swapped, a sibling function or script called in
+place of the one named. Then, one mutant at a time, in a seeded order, at
+most --max of them (0: all) and no more than --time seconds (0: no bound):
+writes it into the file, rebuilds the x64 lane incrementally (nothing for a
+script), runs the tests that cover the file (those whose CTest labels name
+the file, else its folder), and puts the file back. A mutant is killed when
+a test fails or times out, survives when they all pass, and is left out when
+it does not build. Survivors, and mutants of a file no test covers, are
+printed with their file, line and both texts.
 
 The file is put back whatever happens: after each mutant, on an error, on
-Ctrl-C or SIGTERM; a copy of it waits in build/mutate/ while it is changed,
-and a run that finds one there (its predecessor was killed outright) puts it
-back first.
+Ctrl-C, TERM or HUP. A run holds a lock on build/mutate/changed.note from
+its start to its end, and a second run in the same checkout refuses to
+start; while a file is changed, the note names it and its copy waits beside
+it, and a run that takes the lock and finds a copy (its predecessor was
+killed outright) puts it back first.
 
 --build and --test replace the x64 lane's commands (run by the shell in the
 checkout; {tests} in --test stands for the covering tests' pattern), so the
 tool also runs on a small project of its own. --wrapper is put before the
-test command alone, e.g. a command that waits for a free Wine slot.
+test command when a covering test needs the lane started (a CTest fixture),
+e.g. a command that waits for a free Wine slot. --part K/N runs every N-th
+mutant from the K-th, to split a pass between checkouts.
 """
 import argparse
 import fcntl
@@ -32,7 +41,6 @@ import json
 import os
 import random
 import re
-import shlex
 import signal
 import stat
 import subprocess
@@ -612,7 +620,7 @@ def main():
     parser.add_argument("--base", default="main")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--max", type=int, default=30, help="mutants at most (default 30; 0: all)")
-    parser.add_argument("--time", type=float, default=3600, help="seconds at most for the run (default 3600)")
+    parser.add_argument("--time", type=float, default=3600, help="seconds at most for the run (default 3600; 0: no bound)")
     parser.add_argument("--tests", help="the tests to run for every file (a CTest pattern)")
     parser.add_argument("--build", default=BUILD)
     parser.add_argument("--test", default=TEST)
@@ -687,7 +695,7 @@ def main():
     ran = 0
     try:
         for path, number, operator, old, new in chosen:
-            if time.monotonic() - start > args.time:
+            if args.time > 0 and time.monotonic() - start > args.time:
                 print("mutate: out of time after %d mutants" % ran)
                 break
             if covering[path] is None:

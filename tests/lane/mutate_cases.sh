@@ -79,19 +79,8 @@ grep -qE 'move 1 to 2: .*\$2' "$work/all.txt" && fail "a positional parameter wa
 [ ! -e build/x64/folder-ran ] || fail "calc.sh's mutants ran the folder's test beside the file's own"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the run"
 [ -z "$(git status --porcelain --untracked-files=no)" ] || fail "the checkout is not clean after the run"
-m --max 100 > "$work/every.txt" 2>&1
-grep -qE '^(killed|survived|not built) +tests/' "$work/every.txt" && fail "a file outside the mutated folders was mutated"
 
-# Which tests each file gets: its own label, else its folder's; and the
-# wrapper only where a test needs the lane started.
-m --list --max 0 > "$work/which.txt" 2>&1
-while IFS='|' read -r file tests; do
-  grep -qxF "  $file: tests $tests" "$work/which.txt" || fail "$file is not tested by $tests: $(grep "$file:" "$work/which.txt")"
-done <<'ROWS'
-scripts/calc.sh|^(case\.calc)$
-scripts/lane.sh|^(case\.lane)$
-scripts/other.sh|^(case\.calc|case\.folder|case\.lane)$
-ROWS
+# The wrapper only where a test needs the lane started.
 printf 'touch build/wrapped; exec "$@"\n' > "$work/wrap.sh"
 rm -f build/wrapped
 m --only scripts/calc.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/nowrap.txt" 2>&1
@@ -205,14 +194,6 @@ for holder in $ours $others; do
 done
 kill $ours $others 2> /dev/null
 wait $ours $others 2> /dev/null
-# A link in scripts/ to a file elsewhere is no file of the checkout: never changed.
-printf '[ "$1" -eq 1 ] && echo one\n' > "$work/outside.sh"
-ln -s "$work/outside.sh" scripts/linked.sh
-m --max 0 --test true > "$work/link.txt" 2>&1
-grep -q 'scripts/linked.sh:' "$work/link.txt" && fail "a link to a file outside the checkout got mutants"
-[ "$(cat "$work/outside.sh")" = '[ "$1" -eq 1 ] && echo one' ] || fail "the file behind a link was changed"
-rm scripts/linked.sh
-
 # The slips each kind of line gets, listed in one run (the case builds
 # nothing). C++: a text in a comment or in quotes stays as it is; a sibling
 # function that takes as many arguments is called in place of the one named.
@@ -270,7 +251,21 @@ stop_all() {
 SH
 # A one-line change to a file the base has: that line alone.
 sed -i 's/echo 2/echo 22/' scripts/base.sh
+# A link in scripts/ to a file elsewhere is no file of the checkout: never changed.
+printf '[ "$1" -eq 1 ] && echo one\n' > "$work/outside.sh"
+ln -s "$work/outside.sh" scripts/linked.sh
 m --list --max 0 > "$work/list.txt" 2>&1
+grep -q 'scripts/linked.sh:' "$work/list.txt" && fail "a link to a file outside the checkout got mutants"
+grep -qE '^(killed|survived|not built|no test) +tests/|  tests/' "$work/list.txt" &&
+  fail "a file outside the mutated folders was mutated"
+# Which tests each file gets: its own label, else its folder's.
+while IFS='|' read -r file tests; do
+  grep -qxF "  $file: tests $tests" "$work/list.txt" || fail "$file is not tested by $tests: $(grep "$file:" "$work/list.txt")"
+done <<'ROWS'
+scripts/calc.sh|^(case\.calc)$
+scripts/lane.sh|^(case\.lane)$
+scripts/other.sh|^(case\.calc|case\.folder|case\.lane)$
+ROWS
 comment='  // "v > 10" stays as it is in a text'
 while IFS= read -r want; do
   grep -qxF "    + $want" "$work/list.txt" || fail "no mutant: $want"
@@ -319,6 +314,6 @@ m --build true --test 'python3 -c "import ast; ast.parse(open(\"scripts/calc.py\
   --max 0 > "$work/pyrun.txt" 2>&1
 grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
 git checkout -q scripts/base.sh
-rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh
+rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh
 
 finish "mutate.py: killed and surviving mutants told apart, each file's own tests, the file put back every time"
