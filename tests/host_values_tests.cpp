@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "standin.h"
+#include "host/standin.h"
 
 using namespace host;
 
