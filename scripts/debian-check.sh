@@ -81,11 +81,22 @@ root=$dir/root
 
 # The new user's uid is one no account on this machine has: a user of this
 # machine with that uid could reach into the system's processes, and through
-# them into its files, which root then runs install-deps.sh from.
+# them into its files, which root then runs install-deps.sh from. Nor one in
+# a user's subordinate ranges (/etc/subuid, /etc/subgid): newuidmap lets that
+# user's namespaces act as it.
+subordinate() {
+  local f
+  for f in /etc/subuid /etc/subgid; do
+    [ ! -f "$f" ] || awk -F: -v n="$1" '$2 ~ /^[0-9]+$/ && $3 ~ /^[0-9]+$/ && n >= $2 + 0 && n < $2 + $3 { found = 1 }
+                                       END { exit !found }' "$f" && return 0
+  done
+  return 1
+}
 free_uid() {
   local u
   for ((u = 50000; u < 60000; u++)); do
-    if ! getent passwd "$u" >/dev/null && ! getent group "$u" >/dev/null && [ -z "$(ps -o pid= -u "$u")" ]; then
+    if ! getent passwd "$u" >/dev/null && ! getent group "$u" >/dev/null && ! subordinate "$u" &&
+       [ -z "$(ps -o pid= -u "$u")" ]; then
       echo "$u"; return 0
     fi
   done
@@ -171,13 +182,15 @@ inside() {
   if [ "$as" = root ]; then
     # Root of the system only: what dpkg, apt and the maintainer scripts need
     # for files, users and apt's own unprivileged downloads, not mounts,
-    # devices, modules or raw access.
+    # devices, modules or raw access. Not DAC_READ_SEARCH either: with it,
+    # open_by_handle_at opens any file of the file system DIR lies on, the
+    # host's own; DAC_OVERRIDE lets dpkg read and write within the root.
     # /proc/sys read-only: it could otherwise set the host's sysctls. Only
     # here: over the user's /proc, the bind would make the kernel refuse the
     # fresh /proc that the fault tests' own PID namespace mounts, and the
     # user can write no sysctl anyway.
     args+=(--ro-bind /proc/sys /proc/sys --cap-drop ALL)
-    for cap in CHOWN DAC_OVERRIDE DAC_READ_SEARCH FOWNER FSETID KILL SETGID SETUID SETFCAP; do
+    for cap in CHOWN DAC_OVERRIDE FOWNER FSETID KILL SETGID SETUID SETFCAP; do
       args+=(--cap-add "CAP_$cap")
     done
     args+=(--setenv HOME /root --chdir /home/user/widget)
