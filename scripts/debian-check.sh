@@ -129,9 +129,11 @@ trap 'exit 130' INT TERM
 # UTF-8 writes them.
 shown() { LC_ALL=C tr -d '\000-\010\013-\037\177' | LC_ALL=C sed $'s/\xc2[\x80-\x9f]//g'; }
 log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*" | shown; }
-# Read only as a regular file: the kept system's root may have made it a
-# link out of the root, or a FIFO that would hold the check.
-regular() { [ -f "$1" ] && [ ! -L "$1" ]; }
+# A file below the root read only when it is a regular one, reached through
+# no link: the kept system's root may have made it or a folder on its way a
+# link out of the root, or made it a FIFO that would hold the check.
+#   regular PATH   (PATH relative to the root)
+regular() { [ -f "$root/$1" ] && [ "$(realpath "$root/$1")" = "$(realpath "$root")/$1" ]; }
 started=$(date +%s)
 
 # A whole system with setuid programs is to lie in the folder: from before it
@@ -150,7 +152,7 @@ if [ $reuse -eq 1 ]; then
     [ -d "$d" ] && [ ! -L "$d" ] || { echo "debian-check: $d of the kept system is no folder: not reused" >&2; exit 2; }
   done
   user=
-  ! regular "$root/etc/passwd" || user=$(awk -F: '$1 == "user" { print $3 }' "$root/etc/passwd")
+  ! regular etc/passwd || user=$(awk -F: '$1 == "user" { print $3 }' "$root/etc/passwd")
   [[ "$user" =~ ^[0-9]+$ ]] || { echo "debian-check: the kept system has no user" >&2; exit 2; }
   ! getent passwd "$user" >/dev/null || { echo "debian-check: uid $user of the kept system now has an account here" >&2; exit 2; }
   close_folder
@@ -174,9 +176,12 @@ git clone -q --no-local "$src" "$root/home/user/widget"
 chown -R "$user:$user" "$root/home/user"
 made=$(date +%s)
 # Read as text: the system's root may have written the file (an earlier run's
-# root step, with --reuse), and root here runs nothing it wrote.
+# root step, with --reuse), and root here runs nothing it wrote. Debian's
+# etc/os-release is a link to usr/lib/os-release.
 name=
-! regular "$root/etc/os-release" || name=$(head -c 4096 "$root/etc/os-release" | sed -n 's/^PRETTY_NAME=//p') || true
+for f in etc/os-release usr/lib/os-release; do
+  if regular $f; then name=$(head -c 4096 "$root/$f" | sed -n 's/^PRETTY_NAME=//p') || true; break; fi
+done
 name=${name%%$'\n'*}
 name=${name#[\"\']} name=${name%[\"\']}
 log "system ready in $((made - started)) s: $name"

@@ -251,10 +251,12 @@ while IFS='|' read -r name change undo want says; do
   [ ! -e "$work/ran" ] || { fail "--reuse, $name: ran the kept system's os-release"; rm "$work/ran"; }
   [ -e "$work/elsewhere/widget/canary" ] || fail "--reuse, $name: removed a folder behind a link"
 done <<CASES
-os-release a shell line|printf 'PRETTY_NAME="x"; : > %s/ran\n' "$work" > os-release|:|0|-
+os-release a shell line|cp os-release os-release.kept; printf 'PRETTY_NAME="x"; : > %s/ran\n' "$work" > os-release|mv os-release.kept os-release|0|-
+os-release Debian's link into usr/lib|mv os-release ../usr/lib; ln -s ../usr/lib/os-release os-release|rm os-release; mv ../usr/lib/os-release .|0| s: Stand-in Debian
 os-release a FIFO|mv os-release os-release.kept; mkfifo os-release|rm os-release; mv os-release.kept os-release|0|-
 passwd a FIFO|mv passwd passwd.kept; mkfifo passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
 passwd a link|mv passwd passwd.kept; ln -s "$work/elsewhere/passwd" passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
+passwd through a linked etc|cd ..; mv etc etc.kept; ln -s etc.kept etc|cd ..; rm etc; mv etc.kept etc|2|the kept system has no user
 home/user a link|mv ../home/user ../home/user.kept; ln -s "$work/elsewhere" ../home/user|rm ../home/user; mv ../home/user.kept ../home/user|2|home/user of the kept system is no folder
 CASES
 finish "links, open and others' folders refused, DIR closed before unpacking, the sandbox kept off the terminal and the host's files"
