@@ -230,6 +230,14 @@ exit 0
 sources: debian.sources 
 installed: qemu-user
 LOG
+[ "$(cat "$work/out")" = "dependencies installed" ] || fail "Debian 13, nothing missing: said $(cat "$work/out")"
+LOCALE=built run "Debian 13, only qemu-user missing" trixie 1:10.0.2+ds-2 "" namespace "" "" yes <<'LOG'
+exit 0
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get install -y -q --no-install-recommends qemu-user
+sources: debian.sources 
+installed: qemu-user
+LOG
 NETWORK=off run "Debian 12, offline" bookworm 1:7.2+dfsg-7+deb12u12 "" namespace "" "wine32:i386" no <<'LOG'
 exit 1
 apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
