@@ -332,11 +332,11 @@ def name_parts(name):
     return {part.lower() for part in re.findall(r"[A-Z]?[a-z]+|[A-Z]+(?![a-z])|\d+", name) if len(part) >= 3}
 
 
-def siblings_of(name, names, order):
+def siblings_of(name, names, order, fits=lambda other: True):
     """The names a copy-paste slip would put in NAME's place: those that share
-    a part of their name with it, nearest in the file first, two at most."""
+    a part of their name with it and fit, nearest in the file first, two at most."""
     at = order.get(name, 0)
-    near = [other for other in names if other != name and name_parts(other) & name_parts(name)]
+    near = [other for other in names if other != name and name_parts(other) & name_parts(name) and fits(other)]
     return sorted(near, key=lambda other: abs(order.get(other, 0) - at))[:2]
 
 
@@ -393,11 +393,9 @@ def sibling_calls(line, number, kind, functions, scripts):
         else:
             calls = re.finditer(r"(?<![\w.:])%s(?=\s*\()" % re.escape(name), blank)
         for call in calls:
-            for other in siblings_of(name, functions, order):
-                # A C++ call keeps to siblings that take as many arguments.
-                if kind == "c" and (functions[other][1] < 0 or
-                                    functions[other][1] != arity(blank, blank.find("(", call.end()))):
-                    continue
+            # A C++ call keeps to siblings that take as many arguments.
+            count = arity(blank, blank.find("(", call.end())) if kind == "c" else 0
+            for other in siblings_of(name, functions, order, lambda other: count >= 0 and functions[other][1] == count):
                 found.append(("call %s for %s" % (other, name), code[:call.start()] + other + code[call.end():] + tail))
     # Another script the file names, in a text too: a path in quotes is still the one run.
     for named in re.finditer(r"[\w.-]+\.(sh|py)\b", code):
@@ -682,7 +680,8 @@ def main():
             covering[path] = (name_pattern(name for name, _ in names), any(fixtures for _, fixtures in names)) \
                 if names else None
         if args.list:
-            print("  %s: %s" % (path, "tests %s" % covering[path][0] if covering.get(path) else "no test covers it"))
+            print("  %s: %s" % (path, "tests %s" % covering[path][0] if covering.get(path) else
+                                "no test covers it" if tests is not None or args.tests else "no test list"))
     if args.list:
         for path, number, operator, old, new in chosen:
             print("  %s:%d  %s\n    - %s\n    + %s" % (path, number, operator, shown(old), shown(new)))

@@ -10,11 +10,11 @@
 # next run, after a run killed outright, whoever has its pid since; a second
 # run beside the first leaves the first's file alone; a link to a file
 # outside the checkout is never written. No Wine. Collects every failure.
-#   mutate_cases.sh MUTATE_PY
+#   mutate_cases.sh MUTATE_PY PYTHON
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-[ $# -eq 1 ] || { echo "usage: mutate_cases.sh MUTATE_PY" >&2; exit 2; }
-mutate=$1
+[ $# -eq 2 ] || { echo "usage: mutate_cases.sh MUTATE_PY PYTHON" >&2; exit 2; }
+mutate=$1 python=$2
 work=$(mktemp -d) || exit 1
 at_exit rm -rf "$work"
 repo=$work/repo
@@ -60,7 +60,7 @@ git add . && git commit -qm change
 cmake -S . -B build/x64 > "$work/cmake.txt" 2>&1 || fail "the case's test tree did not configure: $(cat "$work/cmake.txt")"
 original=$(cat scripts/calc.sh)
 # A script is never built: a build that leaves a mark shows one.
-m() { python3 "$mutate" --build 'touch build/built' "$@"; }
+m() { "$python" "$mutate" --build 'touch build/built' "$@"; }
 test='bash tests/calc_test.sh'
 
 # Every mutant of calc.sh, in the seeded order, with its labelled tests.
@@ -124,7 +124,7 @@ cmp -s "$work/seed7a.txt" "$work/seed8.txt" && fail "two seeds gave the same ord
 # signals reach it and not a subshell. Waits for the test to start.
 start_run() {
   rm -f build/test.pid
-  (exec python3 "$mutate" --only scripts/calc.sh --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) \
+  (exec "$python" "$mutate" --only scripts/calc.sh --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) \
     > "$1" 2>&1 &
   runner=$!
   for _ in $(seq 100); do [ -s build/test.pid ] && break; sleep 0.1; done
@@ -205,10 +205,13 @@ int Clamp(int v) {
     return v;
 }
 int StopServer(int a) { return a; }
-int StopWindow(int a) { return a + 1; }
+int StopNothing() { return 0; }
 int StopBoth(int a, int b) { return a + b; }
+int StopWindow(int a) { return a + 1; }
 int Stop() {
     StopServer(1);
+    StopBoth(1,
+             2);
     return 0;
 }
 CPP
@@ -225,6 +228,7 @@ def f(y):
         return 2
 for number in (signal.SIGINT, signal.SIGTERM):
     run(["git", "diff", "--no-color", base])
+signal.signal(signal.SIGHUP, on_signal)
 PY
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
@@ -247,6 +251,7 @@ stop_all() {
   if [ -f "$dir" ]; then start_xorg "$dir"; fi
   bash cmake/xdisplay.sh stop "$dir"
   bash cmake/wayland-display.sh stop "$dir"
+  stop_all  # as start_xorg does, unlike notes.sh
 }
 SH
 # A one-line change to a file the base has: that line alone.
@@ -279,6 +284,7 @@ if (v > 11 && v != 99) return 10;$comment
 if (v > 10 && v == 99) return 10;$comment
 if (Name(v) == "a\\"b" || v < 3) return 3;
 StopWindow(1);
+// StopServer(1);
 x = 2
 x = 0
 pass  # x = 1
@@ -300,7 +306,12 @@ CASES
 grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
   fail "a guard or a function's head got a dropped statement too"
-grep -qF '+ StopBoth(1);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
+grep -qE '\+ Stop(Both|Nothing)\(1\);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
+grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
+grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
+grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
+  fail "a name in a comment was taken for a call, or a script it names for a sibling"
+grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line was swapped with a here-document's text"
 grep -q 'scripts/calc.py:[23] ' "$work/list.txt" && fail "a slip went into a Python text"
 grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a here-document"
 grep -q 'scripts/here.sh:6  swap' "$work/list.txt" || fail "the line after a here-document got no mutant"
@@ -310,7 +321,7 @@ grep -qE 'scripts/slips.sh:6  drop the option -f' "$work/list.txt" && fail "a te
 grep -q 'scripts/base.sh:2  move 22 to 23' "$work/list.txt" || fail "the one changed line got no mutant"
 grep -qE 'scripts/base.sh:(1|3) ' "$work/list.txt" && fail "lines the change did not touch got mutants"
 # Each Python mutant is still Python: a test that only parses the file lets every one survive.
-m --build true --test 'python3 -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
+m --build true --test "$python"' -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
   --max 0 > "$work/pyrun.txt" 2>&1
 grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
 git checkout -q scripts/base.sh
