@@ -94,8 +94,9 @@ grep -qE '^no test +tools/alone.sh:1 ' "$work/alone.txt" || fail "an uncovered f
 grep -qE '^survived +tools/' "$work/alone.txt" && fail "an uncovered file's mutant counts as a survivor of its tests"
 rm -rf tools
 
-# Running, and not a zombie that init has yet to reap.
-alive() { ps -o stat= -p "$1" 2> /dev/null | grep -qv '^Z'; }
+# The case's sleep still running: not a zombie that init has yet to reap,
+# nor another process that has the pid since.
+alive() { ps -o stat=,args= -p "$1" 2> /dev/null | grep -qE '^[^Z]\S*\s+sleep 60$'; }
 
 # A test that outlives --timeout is stopped with all it started, and its mutant counts as killed.
 began=$SECONDS
@@ -229,6 +230,7 @@ def f(y):
 for number in (signal.SIGINT, signal.SIGTERM):
     run(["git", "diff", "--no-color", base])
 signal.signal(signal.SIGHUP, on_signal)
+run(["--quiet", "x", "--last"])
 PY
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
@@ -293,6 +295,8 @@ if y != 1:
 for number in (signal.SIGTERM):
 for number in (signal.SIGINT):
 run(["git", "diff", base])
+run(["x", "--last"])
+run(["--quiet", "x"])
 start_xorg() { Xorg :1 -noreset; }
 start_xorg() { Xorg :1 unix -noreset; }
 start_wayland() { bwrap --die-with-parent true; }
@@ -307,6 +311,8 @@ grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
   fail "a guard or a function's head got a dropped statement too"
 grep -qE '\+ Stop(Both|Nothing)\(1\);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
+grep -qxF '    - bash cmake/xdisplay.sh stop "$dir" / bash cmake/wayland-display.sh stop "$dir"' "$work/list.txt" ||
+  fail "a swap does not show the two lines it swaps"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
 grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
