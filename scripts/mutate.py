@@ -198,7 +198,8 @@ def is_statement(line, kind, header=False):
             not re.match(r"\s*[\w-]+\s*\(\)", blank)
     return not stripped.endswith((":", ",", "(", "[", "{", "\\")) and \
         not stripped.startswith(("return", "def ", "class ", "else", "elif", "import", "from", ")", "]", "}", "\"", "'",
-                                 "@", "if ", "while ", "for ", "try", "except", "finally", "with "))
+                                 "@", "if ", "while ", "for ", "try", "except", "finally", "with ")) and \
+        stripped != "pass"
 
 
 def dropped_words(code, blank):

@@ -98,19 +98,23 @@ rm -rf tools
 # nor another process that has the pid since.
 alive() { ps -o stat=,args= -p "$1" 2> /dev/null | grep -qE '^[^Z]\S*\s+sleep 60$'; }
 
-# A test that outlives --timeout is stopped with all it started, and its mutant counts as killed.
+# A test that outlives --timeout is stopped with all it started, at once: a
+# TERM first, to let it clean up, then a KILL for what ignores the TERM. Its
+# mutant counts as killed.
 began=$SECONDS
-m --test 'sleep 60 & echo $! > build/child.pid; wait' --timeout 2 --max 1 > "$work/timeout.txt" 2>&1
-[ $((SECONDS - began)) -lt 30 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
+m --test 'trap "touch build/termed; exit 1" TERM; (trap "" TERM; exec sleep 60) & echo $! > build/child.pid; wait' \
+  --timeout 1 --max 1 > "$work/timeout.txt" 2>&1
+[ $((SECONDS - began)) -lt 9 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
 grep -qE '^killed ' "$work/timeout.txt" || fail "a test past its timeout did not kill its mutant: $(cat "$work/timeout.txt")"
+[ -e build/termed ] || fail "a test past its timeout got no TERM to clean up"
 child=$(cat build/child.pid 2> /dev/null)
 if [ -z "$child" ]; then
   fail "the timed-out test never started its child"
 elif alive "$child"; then
   fail "a child of the test past its timeout is still running"
-  kill "$child"
+  kill -KILL "$child"
 fi
-rm -f build/child.pid
+rm -f build/child.pid build/termed
 
 # At most --max mutants, in an order that the seed fixes.
 m --test "$test" --max 2 > "$work/two.txt" 2>&1
@@ -213,6 +217,7 @@ int Stop() {
     StopServer(1);
     StopBoth(1,
              2);
+    StopBoth(Clamp(1), 2);
     return 0;
 }
 CPP
@@ -254,7 +259,10 @@ stop_all() {
   bash cmake/xdisplay.sh stop "$dir"
   bash cmake/wayland-display.sh stop "$dir"
   stop_all  # as start_xorg does, unlike notes.sh
+  ls "$dir" |
+    sort
 }
+start_weston() { weston; }
 SH
 # A one-line change to a file the base has: that line alone.
 sed -i 's/echo 2/echo 22/' scripts/base.sh
@@ -303,6 +311,7 @@ start_wayland() { bwrap --die-with-parent true; }
 trap 'stop; exit 130' TERM HUP
 trap 'stop; exit 130' INT TERM
 if [ -f "\$dir" ]; then start_wayland "\$dir"; fi
+if [ -f "\$dir" ]; then start_weston "\$dir"; fi
 bash cmake/wayland-display.sh stop "\$dir"
 bash cmake/xdisplay.sh stop "\$dir"
 bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
@@ -313,6 +322,8 @@ grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
 grep -qE '\+ Stop(Both|Nothing)\(1\);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
 grep -qxF '    - bash cmake/xdisplay.sh stop "$dir" / bash cmake/wayland-display.sh stop "$dir"' "$work/list.txt" ||
   fail "a swap does not show the two lines it swaps"
+grep -qE '\+ +Stop(Server|Window)\(Clamp' "$work/list.txt" && fail "a call's arguments were miscounted"
+grep -qF ': # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe over two lines was dropped alone"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
 grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
