@@ -40,7 +40,7 @@ std::string Converted(UINT from, UINT to, const std::string& text) {
     if (to == from || text.empty()) return text;
     const int length = static_cast<int>(text.size());
     std::wstring wide(text.size(), L'\0');
-    wide.resize(std::max(1, MultiByteToWideChar(from, 0, text.data(), length, &wide[0], length)));
+    wide.resize(std::max(0, MultiByteToWideChar(from, 0, text.data(), length, &wide[0], length)));
     if (wide.empty()) return text;
     const int wideLength = static_cast<int>(wide.size());
     // Room enough: UTF-8 takes up to three bytes a UTF-16 unit, a double-byte code page two.

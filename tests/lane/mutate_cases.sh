@@ -22,7 +22,7 @@ mkdir -p "$repo/scripts" "$repo/tests"
 cd "$repo" || exit 1
 git init -q -b main . && git config user.email case@example.invalid && git config user.name case
 echo base > README
-printf 'first() { echo 1; }\nsecond() { echo 2; }\nthird() { echo 3; }\n' > scripts/base.sh
+printf 'first() { echo 1; }\nsecond() { echo 2; }\nthird() { echo 3; }\na=1\nb=2\nc=3\n' > scripts/base.sh
 git add README scripts/base.sh && git commit -qm base
 git checkout -q -b change
 cat > scripts/calc.sh <<'SH'
@@ -210,6 +210,7 @@ int Clamp(int v) {
     return v;
 }
 int StopServer(int a) { return a; }
+int StopLater(int a);
 int StopNothing() { return 0; }
 int StopBoth(int a, int b) { return a + b; }
 int StopWindow(int a) { return a + 1; }
@@ -264,8 +265,9 @@ stop_all() {
 }
 start_weston() { weston; }
 SH
-# A one-line change to a file the base has: that line alone.
-sed -i 's/echo 2/echo 22/' scripts/base.sh
+# A one-line change to a file the base has: that line alone, and a swap with
+# the statement before it and after it.
+sed -i 's/echo 2/echo 22/; s/^b=2$/b=22/' scripts/base.sh
 # A link in scripts/ to a file elsewhere is no file of the checkout: never changed.
 printf '[ "$1" -eq 1 ] && echo one\n' > "$work/outside.sh"
 ln -s "$work/outside.sh" scripts/linked.sh
@@ -323,6 +325,7 @@ grep -qE '\+ Stop(Both|Nothing)\(1\);' "$work/list.txt" && fail "a sibling that 
 grep -qxF '    - bash cmake/xdisplay.sh stop "$dir" / bash cmake/wayland-display.sh stop "$dir"' "$work/list.txt" ||
   fail "a swap does not show the two lines it swaps"
 grep -qE '\+ +Stop(Server|Window)\(Clamp' "$work/list.txt" && fail "a call's arguments were miscounted"
+grep -qF '+ StopLater(1);' "$work/list.txt" && fail "a function the file only declares was called as a sibling"
 grep -qF ': # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe over two lines was dropped alone"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
@@ -336,7 +339,11 @@ grep -q 'scripts/here.sh:1  swap' "$work/list.txt" || fail "a new file's first l
 grep -qE 'scripts/slips.sh:5  drop EXIT' "$work/list.txt" && fail "the only signal of a trap was dropped"
 grep -qE 'scripts/slips.sh:6  drop the option -f' "$work/list.txt" && fail "a test's operator was taken for an option"
 grep -q 'scripts/base.sh:2  move 22 to 23' "$work/list.txt" || fail "the one changed line got no mutant"
-grep -qE 'scripts/base.sh:(1|3) ' "$work/list.txt" && fail "lines the change did not touch got mutants"
+grep -qE 'scripts/base.sh:(1|3|4|6)  [^s]' "$work/list.txt" && fail "lines the change did not touch got mutants"
+for number in 4 5; do
+  grep -q "scripts/base.sh:$number  swap with the next statement" "$work/list.txt" ||
+    fail "the changed line 5 was not swapped with line $number's neighbour"
+done
 # Each Python mutant is still Python: a test that only parses the file lets every one survive.
 m --build true --test "$python"' -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
   --max 0 > "$work/pyrun.txt" 2>&1
