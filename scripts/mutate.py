@@ -41,6 +41,7 @@ import json
 import os
 import random
 import re
+import shlex
 import signal
 import stat
 import subprocess
@@ -63,17 +64,31 @@ def on_signal(number, frame):
     raise Interrupted(signal.Signals(number).name)
 
 
-def run(command, cwd, timeout=None):
-    """Runs a shell command in its own process group; its output goes to a
-    log. Answers its exit code, or None when it ran out of time."""
+def run(command, cwd, timeout=None, wrapper=""):
+    """Runs a shell command in its own process group, under WRAPPER if one is
+    given; its output goes to a log. Answers its exit code, or None when it ran
+    out of time. The time counts from when the wrapper starts the command: a
+    wait for a free Wine slot is no test running long."""
     log = open(os.path.join(cwd, "build", "mutate", "last-%d.log" % os.getpid()), "w")
+    started = os.path.join(cwd, "build", "mutate", "started-%d" % os.getpid())
+    if wrapper:
+        if os.path.exists(started):
+            os.remove(started)
+        command = "%s sh -c %s" % (wrapper, shlex.quote(": > %s; %s" % (shlex.quote(started), command)))
     process = subprocess.Popen(command, shell=True, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
                                stdin=subprocess.DEVNULL, start_new_session=True)
+    began = None if wrapper else time.monotonic()
     try:
-        return process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        stop_group(process)
-        return None
+        while True:
+            try:
+                return process.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                pass
+            if began is None and os.path.exists(started):
+                began = time.monotonic()
+            if timeout is not None and began is not None and time.monotonic() - began > timeout:
+                stop_group(process)
+                return None
     except BaseException:
         stop_group(process)
         raise
@@ -730,6 +745,18 @@ def shown(text):
     return " / ".join(line.strip() for line in text.split("\n"))
 
 
+def parses(path, kind):
+    if kind == "python":
+        try:
+            with open(path, "rb") as source:
+                compile(source.read(), path, "exec")
+            return True
+        except (SyntaxError, ValueError):
+            return False
+    return subprocess.run(["bash", "-n", path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
 def try_mutant(args, root, saved, path, number, old, new, covering, spent):
     """Writes the mutant, builds what it needs and runs its tests; the file is
     back as it was however this ends. Answers the verdict."""
@@ -743,17 +770,20 @@ def try_mutant(args, root, saved, path, number, old, new, covering, spent):
         with held_signals():
             saved.keep(path, original)
             saved.write(b"\n".join(lines))
-        # A script is run as it stands: nothing to build.
+        # A script is run as it stands: nothing to build, but one that no
+        # longer parses is left out as C++ that does not build.
         if kind_of(path) == "c":
             began = time.monotonic()
             built = run(args.build, root, args.timeout)
             spent["build"] += time.monotonic() - began
             if built != 0:
                 return "not built"
+        elif not parses(target, kind_of(path)):
+            return "not built"
         began = time.monotonic()
         pattern, starts_lane = covering
         test = args.test.replace("{tests}", pattern)
-        code = run((args.wrapper + " " if args.wrapper and starts_lane else "") + test, root, args.timeout)
+        code = run(test, root, args.timeout, args.wrapper if starts_lane else "")
         spent["test"] += time.monotonic() - began
         return "survived" if code == 0 else "killed"
     finally:

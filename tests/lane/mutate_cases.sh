@@ -87,6 +87,10 @@ m --only scripts/calc.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/nowrap.
 [ ! -e build/wrapped ] || fail "the wrapper ran for tests that start no lane"
 m --only scripts/lane.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/wrap.txt" 2>&1
 [ -e build/wrapped ] || fail "the wrapper did not run for a test that starts the lane: $(cat "$work/wrap.txt")"
+# A wrapper's wait (for a free Wine slot) is no time the test takes.
+printf 'sleep 4; exec "$@"\n' > "$work/slow.sh"
+m --only scripts/lane.sh --max 1 --timeout 2 --wrapper "bash $work/slow.sh" > "$work/slow.txt" 2>&1
+grep -qE '^survived ' "$work/slow.txt" || fail "a wrapper's wait was taken for the test's time: $(cat "$work/slow.txt")"
 # A file no test covers: its mutants are listed as such, never run as passed.
 mkdir -p tools && echo 'echo $((2 + 2))' > tools/alone.sh
 m --only tools/ --max 0 > "$work/alone.txt" 2>&1
@@ -102,7 +106,7 @@ alive() { ps -o stat=,args= -p "$1" 2> /dev/null | grep -qE '^[^Z]\S*\s+sleep 60
 # TERM first, to let it clean up, then a KILL for what ignores the TERM. Its
 # mutant counts as killed.
 began=$SECONDS
-m --test 'trap "touch build/termed; exit 1" TERM; (trap "" TERM; exec sleep 60) & echo $! > build/child.pid; wait' \
+m --test 'trap "sleep 0.5; touch build/termed; exit 1" TERM; (trap "" TERM; exec sleep 60) & echo $! > build/child.pid; wait' \
   --timeout 1 --max 1 > "$work/timeout.txt" 2>&1
 [ $((SECONDS - began)) -lt 9 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
 grep -qE '^killed ' "$work/timeout.txt" || fail "a test past its timeout did not kill its mutant: $(cat "$work/timeout.txt")"
@@ -237,6 +241,8 @@ for number in (signal.SIGINT, signal.SIGTERM):
     run(["git", "diff", "--no-color", base])
 signal.signal(signal.SIGHUP, on_signal)
 run(["--quiet", "x", "--last"])
+table = {
+    "a": 1}
 PY
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
@@ -254,14 +260,15 @@ cat > scripts/slips.sh <<'SH'
 start_xorg() { Xorg :1 -nolisten unix -noreset; }
 start_wayland() { bwrap --new-session --die-with-parent true; }
 stop_all() {
-  trap 'stop; exit 130' INT TERM HUP
+  trap 'stop; exit 130' INT HUP
   trap run_steps EXIT
   if [ -f "$dir" ]; then start_xorg "$dir"; fi
   bash cmake/xdisplay.sh stop "$dir"
   bash cmake/wayland-display.sh stop "$dir"
+  # stop the rest
   stop_all  # as start_xorg does, unlike notes.sh
   ls "$dir" |
-    sort
+    sort -r
 }
 start_weston() { weston; }
 SH
@@ -310,13 +317,14 @@ run(["--quiet", "x"])
 start_xorg() { Xorg :1 -noreset; }
 start_xorg() { Xorg :1 unix -noreset; }
 start_wayland() { bwrap --die-with-parent true; }
-trap 'stop; exit 130' TERM HUP
-trap 'stop; exit 130' INT TERM
+trap 'stop; exit 130' HUP
+trap 'stop; exit 130' INT
 if [ -f "\$dir" ]; then start_wayland "\$dir"; fi
 if [ -f "\$dir" ]; then start_weston "\$dir"; fi
 bash cmake/wayland-display.sh stop "\$dir"
 bash cmake/xdisplay.sh stop "\$dir"
 bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
+sort
 CASES
 grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
@@ -327,6 +335,9 @@ grep -qxF '    - bash cmake/xdisplay.sh stop "$dir" / bash cmake/wayland-display
 grep -qE '\+ +Stop(Server|Window)\(Clamp' "$work/list.txt" && fail "a call's arguments were miscounted"
 grep -qF '+ StopLater(1);' "$work/list.txt" && fail "a function the file only declares was called as a sibling"
 grep -qF ': # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe over two lines was dropped alone"
+grep -qF 'pass  # table = {' "$work/list.txt" && fail "the first line of a Python statement over two lines was dropped alone"
+grep -qE '^    \+ .*(/ # stop the rest|# stop the rest /)' "$work/list.txt" && fail "a comment was swapped as a statement"
+grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option was dropped as one"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
 grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
@@ -347,7 +358,8 @@ done
 # Each Python mutant is still Python: a test that only parses the file lets every one survive.
 m --build true --test "$python"' -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
   --max 0 > "$work/pyrun.txt" 2>&1
-grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
+grep -qE '^(killed|not built)' "$work/pyrun.txt" &&
+  fail "a Python mutant is no longer Python: $(grep -E '^(killed|not built)' "$work/pyrun.txt")"
 git checkout -q scripts/base.sh
 rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh
 
