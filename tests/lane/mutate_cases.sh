@@ -269,6 +269,7 @@ stop_all() {
   stop_all  # as start_xorg does, unlike notes.sh
   ls "$dir" |
     sort -r
+  ls -l > "$dir/list"
 }
 start_weston() { weston; }
 SH
@@ -338,6 +339,9 @@ grep -qF ': # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe ov
 grep -qF 'pass  # table = {' "$work/list.txt" && fail "the first line of a Python statement over two lines was dropped alone"
 grep -qE '^    \+ .*(/ # stop the rest|# stop the rest /)' "$work/list.txt" && fail "a comment was swapped as a statement"
 grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option was dropped as one"
+grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
+grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &&
+  fail "a function's own definition was renamed as a call of it"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
 grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
