@@ -270,9 +270,15 @@ stop_all() {
   ls "$dir" |
     sort -r
   ls -l > "$dir/list"
+  ls "$dir" | grep -v old
+  python3 tools/notes.py
+  up_one
 }
 start_weston() { weston; }
+up_one() { :; }
+up_two() { :; }
 SH
+printf 'a=1\nb=2\n' > scripts/pair.sh
 # A one-line change to a file the base has: that line alone, and a swap with
 # the statement before it and after it.
 sed -i 's/echo 2/echo 22/; s/^b=2$/b=22/' scripts/base.sh
@@ -326,6 +332,7 @@ bash cmake/wayland-display.sh stop "\$dir"
 bash cmake/xdisplay.sh stop "\$dir"
 bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
 sort
+ls "\$dir" | grep old
 CASES
 grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
@@ -335,11 +342,14 @@ grep -qxF '    - bash cmake/xdisplay.sh stop "$dir" / bash cmake/wayland-display
   fail "a swap does not show the two lines it swaps"
 grep -qE '\+ +Stop(Server|Window)\(Clamp' "$work/list.txt" && fail "a call's arguments were miscounted"
 grep -qF '+ StopLater(1);' "$work/list.txt" && fail "a function the file only declares was called as a sibling"
-grep -qF ': # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe over two lines was dropped alone"
+grep -qxF '    + : # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe over two lines was dropped alone"
 grep -qF 'pass  # table = {' "$work/list.txt" && fail "the first line of a Python statement over two lines was dropped alone"
 grep -qE '^    \+ .*(/ # stop the rest|# stop the rest /)' "$work/list.txt" && fail "a comment was swapped as a statement"
 grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option was dropped as one"
 grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
+grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && fail "a script was called for itself or for one of another kind"
+grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
+grep -q 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt" || fail "a file's first two lines were not swapped"
 grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &&
   fail "a function's own definition was renamed as a call of it"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
@@ -365,6 +375,6 @@ m --build true --test "$python"' -c "import ast; ast.parse(open(\"scripts/calc.p
 grep -qE '^(killed|not built)' "$work/pyrun.txt" &&
   fail "a Python mutant is no longer Python: $(grep -E '^(killed|not built)' "$work/pyrun.txt")"
 git checkout -q scripts/base.sh
-rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh
+rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh scripts/pair.sh
 
 finish "mutate.py: killed and surviving mutants told apart, each file's own tests, the file put back every time"
