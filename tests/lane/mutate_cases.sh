@@ -273,6 +273,9 @@ stop_all() {
   ls "$dir" | grep -v old
   python3 tools/notes.py
   up_one
+  (
+    cd "$dir"
+  ) > "$dir/log"
 }
 start_weston() { weston; }
 up_one() { :; }
@@ -349,7 +352,9 @@ grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option 
 grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
 grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && fail "a script was called for itself or for one of another kind"
 grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
-grep -q 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt" || fail "a file's first two lines were not swapped"
+[ "$(grep -c 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt")" -eq 1 ] ||
+  fail "a file's first two lines were not swapped, or swapped twice"
+grep -qxF '    + : # ) > "$dir/log"' "$work/list.txt" && fail "the end of a subshell was dropped as a statement"
 grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &&
   fail "a function's own definition was renamed as a call of it"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
