@@ -2,7 +2,9 @@
 # in the build tree, so a file put into dist/ cannot get in), checked like the
 # shipped-file tests check them, with their checksums and a short read-me for
 # the title's staff, zipped the same way each time: fixed order, fixed times
-# (RELEASE_DATE), stored without compression.
+# (RELEASE_DATE), stored without compression. The same bytes each time, so
+# the zip's own SHA-256, printed at each build of the target, can be published
+# beside it: SHA256SUMS inside the zip cannot tell a replaced zip.
 #   cmake --build --preset i686 --target release
 get_property(release_files GLOBAL PROPERTY RELEASE_FILES)
 set(release_zip ${CMAKE_BINARY_DIR}/package/${PROJECT_NAME}-${PROJECT_VERSION}.zip)
@@ -28,4 +30,5 @@ add_custom_command(OUTPUT ${release_zip}
   DEPENDS ${DELIVERABLE_TARGETS} ${release_files} ${release_lists} ${pe_checks}/pecheck.py ${pe_checks}/i386check.sh
           ${release_sources}/package.py ${release_sources}/README.ja.txt ${CMAKE_SOURCE_DIR}/cmake/Sha256Sums.cmake
   COMMENT "Release package ${release_zip}" VERBATIM)
-add_custom_target(release DEPENDS ${release_zip})
+add_custom_target(release DEPENDS ${release_zip}
+  COMMAND ${CMAKE_COMMAND} -E sha256sum ${release_zip} VERBATIM)

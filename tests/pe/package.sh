@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes the release package and checks what a user unpacks: the shipped files
 # in their order, then SHA256SUMS and README.TXT, at one fixed time; a
-# SHA256SUMS that verifies them, in CR LF lines; a read-me in code page 932
-# with CR LF lines no wider than 79 columns that lists every method the module
-# registers, the disc's files, each file's size and CRC-32 and the programs'
-# file version (package_check.py, shown catching each fault). That the same
-# zip comes from another checkout path is reproducible.sh's part. Collects
-# every failure.
+# SHA256SUMS that verifies them, in CR LF lines; the zip's own SHA-256 printed
+# by the build; a read-me in code page 932 with CR LF lines no wider than 75
+# columns that lists every method the module registers, the disc's files, each
+# file's size and CRC-32 and the programs' file version (package_check.py,
+# shown catching each fault). That the same zip comes from another checkout
+# path is reproducible.sh's part. Collects every failure.
 #   package.sh PYTHON BUILD_DIR ZIP VERSION SHIPPED_FILE...
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -18,6 +18,9 @@ work=$(mktemp -d -t widget-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 cmake --build "$build" --target release > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+# Printed each time, built or not: what is published beside the zip.
+grep -qx "$(sha256sum "$zip" | cut -d' ' -f1)  $zip" "$work/build.log" ||
+  fail "the build did not print the zip's SHA-256 and path: $(cat "$work/build.log")"
 mkdir "$work/unpacked"
 "$python" - "$zip" "$work/unpacked" > "$work/zip.txt" 2>&1 <<'PY' || { cat "$work/zip.txt"; exit 1; }
 import sys, zipfile

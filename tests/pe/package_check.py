@@ -1,6 +1,6 @@
 """Checks the release package as a user unpacks it, for what Windows 95 shows
 of it: SHA256SUMS and README.TXT in CR LF lines; README.TXT in code page 932,
-no line wider than 79 columns (bytes, as Notepad's fixed-width font shows
+no line wider than 75 columns (bytes, as Notepad's fixed-width font shows
 code page 932) and each heading's underline as wide as the heading, its
 version, the programs' file version as their version resources show it,
 every method the module registers, the disc's files, and each file's size and
@@ -11,7 +11,7 @@ import re
 import sys
 import zlib
 
-WIDTH = 79
+WIDTH = 75
 DISC_FILES = ["tollek\\ORLinfo.ini", "tollek\\tollek.ini", "tollek\\tollek.exe", "tollek\\xtras\\Quenlo.x32",
               "tollek\\xtras\\Ferrit.x32", "tollek\\brenwick.dir", "tollek\\Yantor.dll"]
 

@@ -1,6 +1,6 @@
 """The unpacked package's check against copies of a good unpacked package,
 each with one fault: every fault must be named, and the unchanged folder, or
-one with a line of exactly 79 bytes added, must pass.
+one with a line of exactly 75 bytes added, must pass.
   package_check_cases.py FOLDER VERSION"""
 import os
 import shutil
@@ -28,19 +28,21 @@ def flip_last_byte(data):
     return data[:-1] + bytes([data[-1] ^ 0xFF])
 
 
-# Forty double-byte characters are 80 bytes: the width counts bytes, not characters.
-wide = "あ".encode("cp932") * 40
-widest = "あ".encode("cp932") * 39 + b"x"
+# The first "-" rule, under a heading of 18 bytes, wherever the read-me has it.
+with open(os.path.join(good, "README.TXT"), "rb") as f:
+    rule_line = f.read().split(b"\r\n").index(b"-" * 18) + 1
+# Thirty-eight double-byte characters are 76 bytes: the width counts bytes, not characters.
+wide = "あ".encode("cp932") * 38
+widest = "あ".encode("cp932") * 37 + b"x"
 # name, file, change to its bytes, what the check must say (None: it must pass)
 cases = [
-    ("a line of 79 bytes", "README.TXT", after_first_paragraph(widest), None),
-    ("a line of 80 bytes", "README.TXT", after_first_paragraph(wide), "is 80 bytes, more than 79"),
+    ("a line of 75 bytes", "README.TXT", after_first_paragraph(widest), None),
+    ("a line of 76 bytes", "README.TXT", after_first_paragraph(wide), "is 76 bytes, more than 75"),
     ("a heading's underline one short", "README.TXT", replace(b"\r\n==", b"\r\n="), "line 2 underlines"),
-    # The first "-" rule, under a heading of 18 bytes on line 14.
     ("a '-' underline one short", "README.TXT", replace(b"\r\n" + b"-" * 18 + b"\r\n", b"\r\n" + b"-" * 17 + b"\r\n"),
-     "line 15 underlines 18 columns with 17"),
+     "line %d underlines 18 columns with 17" % rule_line),
     ("a '-' underline one long", "README.TXT", replace(b"\r\n" + b"-" * 18 + b"\r\n", b"\r\n" + b"-" * 19 + b"\r\n"),
-     "line 15 underlines 18 columns with 19"),
+     "line %d underlines 18 columns with 19" % rule_line),
     ("README.TXT's last line without its CR LF", "README.TXT", lambda data: data[:-2],
      "README.TXT has lines that do not end in CR LF"),
     ("a bare LF", "README.TXT", replace(b"\r\n", b"\n"), "README.TXT has lines that do not end in CR LF"),
