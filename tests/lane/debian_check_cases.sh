@@ -257,6 +257,7 @@ os-release a FIFO|mv os-release os-release.kept; mkfifo os-release|rm os-release
 passwd a FIFO|mv passwd passwd.kept; mkfifo passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
 passwd a link|mv passwd passwd.kept; ln -s "$work/elsewhere/passwd" passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
 passwd through a linked etc|cd ..; mv etc etc.kept; ln -s etc.kept etc|cd ..; rm etc; mv etc.kept etc|2|the kept system has no user
+setup.sh failing, its end shown|mv stand-in-installed stand-in-installed.kept|mv stand-in-installed.kept stand-in-installed|1|run as root: bash scripts/root.sh
 home/user a link|mv ../home/user ../home/user.kept; ln -s "$work/elsewhere" ../home/user|rm ../home/user; mv ../home/user.kept ../home/user|2|home/user of the kept system is no folder
 CASES
 finish "links, open and others' folders refused, DIR closed before unpacking, the sandbox kept off the terminal and the host's files"
