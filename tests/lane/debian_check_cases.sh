@@ -220,6 +220,7 @@ uid=$(sed -n 's/^user:x:\([0-9]*\):.*/\1/p' "$work/ok/root/etc/passwd")
 if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out"; then
   fail "control characters reached the terminal: $(LC_ALL=C grep -n $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out" | od -c | head -5)"
 fi
+grep -q "^100% tests passed" "$work/out" || fail "the test command's summary was not shown: $(cat "$work/out")"
 grep -qx "unpacked with DIR at mode 710" "$work/record" || fail "the system was unpacked with DIR open: $(cat "$work/record")"
 cat "$work/ok/"[0-9]-*.log > "$work/logs" 2> /dev/null
 for step in setup root test; do
