@@ -220,6 +220,7 @@ uid=$(sed -n 's/^user:x:\([0-9]*\):.*/\1/p' "$work/ok/root/etc/passwd")
 if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out"; then
   fail "control characters reached the terminal: $(LC_ALL=C grep -n $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out" | od -c | head -5)"
 fi
+grep -q "^100% tests passed" "$work/out" || fail "the test command's summary was not shown: $(cat "$work/out")"
 grep -qx "unpacked with DIR at mode 710" "$work/record" || fail "the system was unpacked with DIR open: $(cat "$work/record")"
 cat "$work/ok/"[0-9]-*.log > "$work/logs" 2> /dev/null
 for step in setup root test; do
@@ -257,6 +258,7 @@ os-release a FIFO|mv os-release os-release.kept; mkfifo os-release|rm os-release
 passwd a FIFO|mv passwd passwd.kept; mkfifo passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
 passwd a link|mv passwd passwd.kept; ln -s "$work/elsewhere/passwd" passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
 passwd through a linked etc|cd ..; mv etc etc.kept; ln -s etc.kept etc|cd ..; rm etc; mv etc.kept etc|2|the kept system has no user
+setup.sh failing, its end shown|mv stand-in-installed stand-in-installed.kept|mv stand-in-installed.kept stand-in-installed|1|run as root: bash scripts/root.sh
 home/user a link|mv ../home/user ../home/user.kept; ln -s "$work/elsewhere" ../home/user|rm ../home/user; mv ../home/user.kept ../home/user|2|home/user of the kept system is no folder
 CASES
 finish "links, open and others' folders refused, DIR closed before unpacking, the sandbox kept off the terminal and the host's files"

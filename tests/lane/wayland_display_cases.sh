@@ -73,7 +73,7 @@ time.sleep(600)" /tmp/case/held &
         n=0
         while [ ! -e /tmp/case/held ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
         status=0
-        out=$(bash "$wrapper" start $d 2>&1) || status=$?
+        out=$(bash "$wrapper" start $d 2>&1 > /dev/null) || status=$?   # said on standard error
         kill $holder; wait $holder 2> /dev/null
         rm /tmp/case/held
         [ $status -eq 1 ] && grep -q "is held" <<< "$out" ||
