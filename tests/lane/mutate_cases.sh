@@ -214,7 +214,7 @@ int Clamp(int v) {
     return v;
 }
 int StopServer(int a) { return a; }
-int StopLater(int a);
+int StopLater(int a);  // defined elsewhere
 int StopNothing() { return 0; }
 int StopBoth(int a, int b) { return a + b; }
 int StopWindow(int a) { return a + 1; }
@@ -276,12 +276,14 @@ stop_all() {
   (
     cd "$dir"
   ) > "$dir/log"
+  bwrap --unshare-all \
+    --die-with-parent true
 }
 start_weston() { weston; }
 up_one() { :; }
 up_two() { :; }
 SH
-printf 'a=1\nb=2\n' > scripts/pair.sh
+printf 'a=1\nb=2' > scripts/pair.sh
 # A one-line change to a file the base has: that line alone, and a swap with
 # the statement before it and after it.
 sed -i 's/echo 2/echo 22/; s/^b=2$/b=22/' scripts/base.sh
@@ -336,6 +338,7 @@ bash cmake/xdisplay.sh stop "\$dir"
 bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
 sort
 ls "\$dir" | grep old
+true
 CASES
 grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
@@ -354,6 +357,7 @@ grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && f
 grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
 [ "$(grep -c 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt")" -eq 1 ] ||
   fail "a file's first two lines were not swapped, or swapped twice"
+grep -q 'scripts/pair.sh:0 ' "$work/list.txt" && fail "a file's last line was swapped with its first"
 grep -qxF '    + : # ) > "$dir/log"' "$work/list.txt" && fail "the end of a subshell was dropped as a statement"
 grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &&
   fail "a function's own definition was renamed as a call of it"
