@@ -230,7 +230,8 @@ def dropped_words(code, blank):
             test = True
         elif text in ("]", "]]"):
             test = False
-        if test or k == 0 or words[k - 1].group() in ("case", "in", "|", "||", "&&", ";", "test") or \
+        # An option may open a line that goes on a command of the line before.
+        if test or k > 0 and words[k - 1].group() in ("case", "in", "|", "||", "&&", ";", "test") or \
                 not re.fullmatch(r"--?[A-Za-z][\w-]*(=\S*)?", text):
             continue
         found.append(("drop the option %s" % code[word.start():word.end()],

@@ -89,8 +89,8 @@ m --only scripts/lane.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/wrap.tx
 [ -e build/wrapped ] || fail "the wrapper did not run for a test that starts the lane: $(cat "$work/wrap.txt")"
 # A wrapper's wait (for a free Wine slot) is no time the test takes.
 printf 'sleep 4; exec "$@"\n' > "$work/slow.sh"
-m --only scripts/lane.sh --max 1 --timeout 2 --wrapper "bash $work/slow.sh" > "$work/slow.txt" 2>&1
-grep -qE '^survived ' "$work/slow.txt" || fail "a wrapper's wait was taken for the test's time: $(cat "$work/slow.txt")"
+m --only scripts/lane.sh --max 2 --timeout 2 --wrapper "bash $work/slow.sh" > "$work/slow.txt" 2>&1
+[ "$(grep -cE '^survived ' "$work/slow.txt")" -eq 2 ] || fail "a wrapper's wait was taken for the test's time: $(cat "$work/slow.txt")"
 # A file no test covers: its mutants are listed as such, never run as passed.
 mkdir -p tools && echo 'echo $((2 + 2))' > tools/alone.sh
 m --only tools/ --max 0 > "$work/alone.txt" 2>&1
@@ -214,7 +214,7 @@ int Clamp(int v) {
     return v;
 }
 int StopServer(int a) { return a; }
-int StopLater(int a);
+int StopLater(int a);  // defined elsewhere
 int StopNothing() { return 0; }
 int StopBoth(int a, int b) { return a + b; }
 int StopWindow(int a) { return a + 1; }
@@ -276,12 +276,16 @@ stop_all() {
   (
     cd "$dir"
   ) > "$dir/log"
+  bwrap --unshare-all \
+    --die-with-parent true
+  test -n "$dir" || return
+  [ -d "$dir" ] && rm -r "$dir"
 }
 start_weston() { weston; }
 up_one() { :; }
 up_two() { :; }
 SH
-printf 'a=1\nb=2\n' > scripts/pair.sh
+printf 'a=1\nb=2' > scripts/pair.sh
 # A one-line change to a file the base has: that line alone, and a swap with
 # the statement before it and after it.
 sed -i 's/echo 2/echo 22/; s/^b=2$/b=22/' scripts/base.sh
@@ -336,6 +340,8 @@ bash cmake/xdisplay.sh stop "\$dir"
 bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
 sort
 ls "\$dir" | grep old
+true
+[ -d "\$dir" ] && rm "\$dir"
 CASES
 grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
@@ -349,11 +355,13 @@ grep -qxF '    + : # ls "$dir" |' "$work/list.txt" && fail "the first line of a 
 grep -qF 'pass  # table = {' "$work/list.txt" && fail "the first line of a Python statement over two lines was dropped alone"
 grep -qE '^    \+ .*(/ # stop the rest|# stop the rest /)' "$work/list.txt" && fail "a comment was swapped as a statement"
 grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option was dropped as one"
+grep -qE 'drop the option -n( and its value)?$' "$work/list.txt" && fail "an operator of test was dropped as an option"
 grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
 grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && fail "a script was called for itself or for one of another kind"
 grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
 [ "$(grep -c 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt")" -eq 1 ] ||
   fail "a file's first two lines were not swapped, or swapped twice"
+grep -q 'scripts/pair.sh:0 ' "$work/list.txt" && fail "a file's last line was swapped with its first"
 grep -qxF '    + : # ) > "$dir/log"' "$work/list.txt" && fail "the end of a subshell was dropped as a statement"
 grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &&
   fail "a function's own definition was renamed as a call of it"
