@@ -66,8 +66,8 @@ struct Coverage {
     uint64_t steps = 0;
     uint64_t calls[18] = {};    // by selector; 17 stands for every selector above 16
     uint64_t handled[18] = {};  // calls that ran a method
-    bool creationMasks[128] = {};
-    bool callMasks[128] = {};
+    bool creationMasks[host::kHostInterfaceMasks] = {};
+    bool callMasks[host::kHostInterfaceMasks] = {};
     uint64_t callRefusedValues = 0;   // calls made with HostValues refused
     uint64_t nullValuesWord = 0;      // calls on an instance made without HostValues, granted now
     uint64_t allocationFailures = 0;
