@@ -88,7 +88,7 @@ bool SameValue(const Value& a, const Value& b) {
     return a.words[0] == b.words[0] && a.words[1] == b.words[1];
 }
 
-std::vector<uint8_t> Header(const Instance* instance) {
+std::vector<uint8_t> HeaderBytes(const Instance* instance) {
     if (instance == nullptr || instance->memory == nullptr) return {};
     return std::vector<uint8_t>(instance->memory, instance->memory + kHeaderWords * kWord);
 }
@@ -104,7 +104,7 @@ CallWatch::CallWatch(const Callback& callback, const Instance* instance, size_t 
       queries_(callback.counts.queries),
       values_(callback.values.counts),
       callValues_(callback.callValues.counts),
-      header_(Header(instance)),
+      header_(HeaderBytes(instance)),
       result_(call.result) {}
 
 bool CallWatch::ResultWritten(const CallRecord& call) const {
@@ -158,7 +158,7 @@ CallFindings CallWatch::Finish(const Value* arguments, size_t count, const CallR
                               " AddRef, " + std::to_string(values.counts.releases - values_.releases) +
                               " Release during the call";
     }
-    const std::vector<uint8_t> header = Header(instance_);
+    const std::vector<uint8_t> header = HeaderBytes(instance_);
     if (header != header_) {
         const std::vector<size_t> changed = ChangedWords(header_, header);
         findings.hostWords = "header word";

@@ -11,7 +11,7 @@ using namespace host;
 
 TEST_CASE("a whole host session leaves nothing behind") {
     Allocator allocator;
-    int scriptRefs = 0;
+    int callbackRefs = 0;
     {
         Module module(ModulePath());
         REQUIRE(module.Loaded());
@@ -59,8 +59,8 @@ TEST_CASE("a whole host session leaves nothing behind") {
         CHECK(script->counts.refs == 1);
         CHECK(host.callback.values.counts.refs == 1);
         for (const HeldInterface& held : host.callback.held) CHECK(held.counts.refs == 1);
-        scriptRefs = host.callback.counts.refs;
+        callbackRefs = host.callback.counts.refs;
     }
-    CHECK(scriptRefs == 1);
+    CHECK(callbackRefs == 1);
     CHECK(allocator.LiveBlocks() == 0);
 }

@@ -102,6 +102,11 @@ std::string Describe(const Step& step, const Plan& plan);
 // `scratch` is an empty folder that file methods may use.
 Failure Replay(const Plan& plan, const std::vector<Step>& steps, const std::string& scratch, Coverage* coverage);
 
+// Plays the steps on the calling thread against a module already loaded,
+// checking after every step (replay.cpp); Replay runs it under the guard.
+Failure PlaySteps(host::Module& module, const Plan& plan, const std::vector<Step>& steps,
+                  const std::string& scratch, Coverage* coverage);
+
 // The shortest failing list found by dropping halves, quarters, ... of it.
 std::vector<Step> Shrink(const Plan& plan, std::vector<Step> steps, const Failure& failure,
                          const std::string& scratchRoot, Failure* last);
