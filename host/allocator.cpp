@@ -16,13 +16,17 @@ void* HOST_CALL AllocatorAllocate(void* self, uint32_t size) {
 void HOST_CALL AllocatorFree(void* self, void* block) {
     Self<Allocator>(self)->Free(block);
 }
-const void* const kAllocatorTable[] = {Entry(RefuseQuery<Allocator>), Entry(CountAddRef<Allocator>),
-                                       Entry(CountRelease<Allocator>), Entry(AllocatorAllocate),
-                                       Entry(AllocatorFree), Entry(Unexpected)};
+const AllocatorTable kAllocatorTable = [] {
+    AllocatorTable table{};  // entries left out are offered to no one
+    table.common = Counted<Allocator>();
+    table.Allocate = AllocatorAllocate;
+    table.Free = AllocatorFree;
+    return table;
+}();
 
 }  // namespace
 
-Allocator::Allocator() : base{kAllocatorTable} {}
+Allocator::Allocator() : base{&kAllocatorTable} {}
 
 Allocator::~Allocator() {
     for (auto& block : live) std::free(block.first);

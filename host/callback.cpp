@@ -9,36 +9,47 @@ namespace {
 
 using namespace table;
 
-const void* const kHeldTable[] = {Entry(RefuseQuery<HeldInterface>), Entry(CountAddRef<HeldInterface>),
-                                  Entry(CountRelease<HeldInterface>), Entry(Unexpected)};
+const HeldTable kHeldTable = [] {
+    HeldTable table{};  // entries left out are offered to no one
+    table.common = Counted<HeldInterface>();
+    return table;
+}();
 
 Status HOST_CALL CallbackQuery(void* self, const GUID* iid, void** out) {
     return Self<Callback>(self)->Query(iid, out);
 }
-const void* const kCallbackTable[] = {Entry(CallbackQuery), Entry(CountAddRef<Callback>),
-                                      Entry(CountRelease<Callback>), Entry(Unexpected)};
+const CallbackTable kCallbackTable = [] {
+    CallbackTable table{};  // entries left out are offered to no one
+    table.common = {CallbackQuery, CountAddRef<Callback>, CountRelease<Callback>};
+    return table;
+}();
 
 int HostInterfaceIndex(const GUID& iid) {
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kHostInterfaceCount; ++k) {
         if (std::memcmp(&iid, &kHostInterfaceIds[k], sizeof(GUID)) == 0) return k;
     }
     return -1;
 }
 
+// The place among the held interfaces of the host interface at position k.
+int HeldPlace(int k) {
+    return k < kValuesInterface ? k : k - 1;
+}
+
 }  // namespace
 
-HeldInterface::HeldInterface() : base{kHeldTable} {}
+HeldInterface::HeldInterface() : base{&kHeldTable} {}
 
-Callback::Callback() : base{kCallbackTable} {
-    for (int k = 0; k < 7; ++k) {
-        offered[k] = k == 3 ? static_cast<void*>(&values) : &held[k < 3 ? k : k - 1];
+Callback::Callback() : base{&kCallbackTable} {
+    for (int k = 0; k < kHostInterfaceCount; ++k) {
+        offered[k] = k == kValuesInterface ? static_cast<void*>(&values) : &held[HeldPlace(k)];
         CountsOf(k).releaseLog = &released;
     }
     callValues.counts.releaseLog = &released;
 }
 
 Counts& Callback::CountsOf(int k) {
-    return k == 3 ? values.counts : held[k < 3 ? k : k - 1].counts;
+    return k == kValuesInterface ? values.counts : held[HeldPlace(k)].counts;
 }
 
 void Callback::Refuse(const GUID& iid) {
@@ -66,8 +77,8 @@ Status Callback::Query(const GUID* iid, void** out) {
         *out = kJunkPointer;
         return kRefused;
     }
-    void* answer = k == 3 && !creating ? static_cast<void*>(&callValues) : offered[k];
-    Invoke<uint32_t>(answer, 1);  // the caller owns a reference
+    void* answer = k == kValuesInterface && !creating ? static_cast<void*>(&callValues) : offered[k];
+    TableOf<CommonEntries>(answer)->AddRef(answer);  // the caller owns a reference
     *out = answer;
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "host/interfaces.h"
 #include "host/objects.h"
 #include "host/values.h"
 
@@ -24,9 +25,9 @@ struct Callback {
     Counts counts;
     Values values;      // what an instance obtains when it is made
     Values callValues;  // what a query at any other time obtains
-    HeldInterface held[6];
-    void* offered[7];   // by position in kHostInterfaceIds, as an instance obtains them
-    bool refused[7] = {};
+    HeldInterface held[kHeldInterfaceCount];
+    void* offered[kHostInterfaceCount];  // by position (HostInterface), as an instance obtains them
+    bool refused[kHostInterfaceCount] = {};
     bool creating = false;  // set by the host while a create hook runs
 
     struct Asked {
@@ -43,7 +44,7 @@ struct Callback {
     void Refuse(const GUID& iid);
     void Grant(const GUID& iid);
     Status Query(const GUID* iid, void** out);
-    // Releases made on the six interfaces that are only held.
+    // Releases made on the interfaces that are only held.
     int HeldReleases() const;
     // The counts of the interface at position k, as an instance holds it.
     Counts& CountsOf(int k);

@@ -29,9 +29,13 @@ std::string AddressFault(const std::vector<ValueEvent>& events, const Value* arg
     return "";
 }
 
+bool CallFindings::Clean() const {
+    return Text().empty();
+}
+
 std::string CallFindings::Text() const {
     std::string text;
-    for (const std::string* finding : {&unreleased, &address, &callValues, &hostWords}) {
+    for (const std::string* finding : {&unreleased, &order, &result, &address, &callValues, &hostWords}) {
         if (!finding->empty()) text += (text.empty() ? "" : "; ") + *finding;
     }
     return text;
@@ -39,18 +43,59 @@ std::string CallFindings::Text() const {
 
 namespace {
 
-// The instance's header: its table, the host's own pointer, HostCallback,
-// HostAllocator and two words of the host's.
-constexpr size_t kHeaderWords = 6;
+std::string Operation(const ValueEvent& e) {
+    return std::string(OpName(e.op)) + (e.slot != 0 ? " on value " + std::to_string(e.slot) : "");
+}
 
-std::vector<uint8_t> Header(const Instance* instance) {
+// Against the value operations a call is due to make: when a method runs,
+// each declared argument in order taken, read as its declared kind and given
+// back, then one result; else none. Empty when they match, else the first
+// difference.
+std::string OrderFault(const std::vector<ValueEvent>& events, const Value* arguments, size_t count,
+                       const MethodDecl* running) {
+    if (running == nullptr) {
+        if (events.empty()) return "";
+        return std::to_string(events.size()) + " value operations in a call that runs no method, the first " +
+               Operation(events[0]);
+    }
+    std::vector<ValueEvent> due;
+    for (size_t k = 0; k < running->types.size(); ++k) {
+        const uint32_t slot = k + 1 < count ? Values::SlotOf(arguments[k + 1]) : 0;
+        due.push_back({ValueOp::Acquire, slot});
+        due.push_back({running->types[k] == "string" ? ValueOp::GetString : ValueOp::GetInteger, slot});
+        due.push_back({ValueOp::Release, slot});
+    }
+    for (size_t k = 0; k < events.size() && k < due.size(); ++k) {
+        if (events[k].op != due[k].op || events[k].slot != due[k].slot) {
+            return "value operation " + std::to_string(k + 1) + " was " + Operation(events[k]) + " where " +
+                   Operation(due[k]) + " was due";
+        }
+    }
+    const size_t results = events.size() > due.size() ? events.size() - due.size() : 0;
+    const bool set = results > 0 && (events[due.size()].op == ValueOp::SetInteger ||
+                                     events[due.size()].op == ValueOp::SetString);
+    if (results == 1 && set) return "";
+    if (results == 0) {
+        return std::to_string(events.size()) + " value operations where the " + std::to_string(due.size()) +
+               " reads of the declared arguments and a result were due";
+    }
+    if (!set) return "value operation " + std::to_string(due.size() + 1) + " was " + Operation(events[due.size()]) +
+                     " where the result was due";
+    return std::to_string(results) + " value operations after the declared reads, where one result was due";
+}
+
+bool SameValue(const Value& a, const Value& b) {
+    return a.words[0] == b.words[0] && a.words[1] == b.words[1];
+}
+
+std::vector<uint8_t> HeaderBytes(const Instance* instance) {
     if (instance == nullptr || instance->memory == nullptr) return {};
     return std::vector<uint8_t>(instance->memory, instance->memory + kHeaderWords * kWord);
 }
 
 }  // namespace
 
-CallWatch::CallWatch(const Callback& callback, const Instance* instance, size_t firstSlot)
+CallWatch::CallWatch(const Callback& callback, const Instance* instance, size_t firstSlot, const CallRecord& call)
     : callback_(callback),
       instance_(instance),
       firstSlot_(firstSlot),
@@ -59,14 +104,20 @@ CallWatch::CallWatch(const Callback& callback, const Instance* instance, size_t 
       queries_(callback.counts.queries),
       values_(callback.values.counts),
       callValues_(callback.callValues.counts),
-      header_(Header(instance)) {}
+      header_(HeaderBytes(instance)),
+      result_(call.result) {}
+
+bool CallWatch::ResultWritten(const CallRecord& call) const {
+    return !SameValue(call.result, result_);
+}
 
 std::vector<ValueEvent> CallWatch::Events() const {
     const std::vector<ValueEvent>& all = callback_.values.events;
     return std::vector<ValueEvent>(all.begin() + static_cast<std::ptrdiff_t>(events_), all.end());
 }
 
-CallFindings CallWatch::Finish(const Value* arguments, size_t count, const CallRecord& call, bool granted) const {
+CallFindings CallWatch::Finish(const Value* arguments, size_t count, const CallRecord& call, bool granted,
+                               const MethodDecl* method) const {
     CallFindings findings;
     const Values& values = callback_.values;
     for (size_t k = firstSlot_; k < values.slots.size(); ++k) {
@@ -78,7 +129,19 @@ CallFindings CallWatch::Finish(const Value* arguments, size_t count, const CallR
             break;
         }
     }
-    findings.address = AddressFault(Events(), arguments, count, &call.result);
+    const std::vector<ValueEvent> events = Events();
+    // A method runs when the selector declares one other than "new", and the
+    // call has HostValues now and the instance had it when it was made.
+    const bool valuesWord =
+        instance_ == nullptr || instance_->memory == nullptr || instance_->Word(kHeaderWords + kValuesInterface) != nullptr;
+    const MethodDecl* running = granted && valuesWord && method != nullptr && method->selector != 0 ? method : nullptr;
+    findings.order = OrderFault(events, arguments, count, running);
+    if (running != nullptr && !ResultWritten(call)) {
+        findings.result = "the result left as the host gave it by a call that runs " + running->name;
+    } else if (running == nullptr && ResultWritten(call)) {
+        findings.result = "the result written by a call that runs no method";
+    }
+    findings.address = AddressFault(events, arguments, count, &call.result);
 
     const Values& held = callback_.callValues;
     const int asked = callback_.counts.queries - queries_;
@@ -95,7 +158,7 @@ CallFindings CallWatch::Finish(const Value* arguments, size_t count, const CallR
                               " AddRef, " + std::to_string(values.counts.releases - values_.releases) +
                               " Release during the call";
     }
-    const std::vector<uint8_t> header = Header(instance_);
+    const std::vector<uint8_t> header = HeaderBytes(instance_);
     if (header != header_) {
         const std::vector<size_t> changed = ChangedWords(header_, header);
         findings.hostWords = "header word";

@@ -1,13 +1,17 @@
-// The host's rules on one call into the module, every one checked here: each
-// value made for the call released again, values read through copies and the
-// result written into the call's own, HostValues at call time taken and
-// given back once and not used, the instance's header words left alone.
+// The host's rules on one call into the module, every one judged here and
+// nowhere else: each value made for the call released again; the declared
+// arguments read one after another, each taken, read and given back, then
+// one result written, last, into the call's own result, and nothing touched
+// when no method runs; values read through copies of their own; HostValues at
+// call time taken and given back once and not used; the instance's header
+// words left alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/methodtable.h"
 
 namespace host {
 
@@ -22,10 +26,12 @@ std::string AddressFault(const std::vector<ValueEvent>& events, const Value* arg
 // empty when its rule was kept, else says what the call did instead.
 struct CallFindings {
     std::string unreleased;  // a value made for the call not back at its reference count
+    std::string order;       // value operations other than the declared reads and one result, last
+    std::string result;      // the result not written by a call that ran a method, or written by one that ran none
     std::string address;     // a value operation given the host's own memory (see AddressFault)
     std::string callValues;  // HostValues at call time not asked for, taken and given back once, or used
     std::string hostWords;   // words of the instance's header, which the host owns, changed
-    bool Clean() const { return unreleased.empty() && address.empty() && callValues.empty() && hostWords.empty(); }
+    bool Clean() const;
     std::string Text() const;  // every finding, joined by "; "
 };
 
@@ -34,13 +40,19 @@ struct CallFindings {
 // made from `firstSlot` on.
 class CallWatch {
 public:
-    CallWatch(const Callback& callback, const Instance* instance, size_t firstSlot);
+    CallWatch(const Callback& callback, const Instance* instance, size_t firstSlot, const CallRecord& call);
     // `granted`: whether the host gives HostValues at call time. Then the call
     // takes it once, gives it back once and makes no value operation on it;
-    // else it takes nothing.
-    CallFindings Finish(const Value* arguments, size_t count, const CallRecord& call, bool granted) const;
+    // else it takes nothing. `method`: the declaration of the call's selector,
+    // null when it declares none. A method runs when the host granted
+    // HostValues now and when the instance was made, and the selector names
+    // a declared method other than "new".
+    CallFindings Finish(const Value* arguments, size_t count, const CallRecord& call, bool granted,
+                        const MethodDecl* method) const;
     // The value operations made on the instance's HostValues since the watch began.
     std::vector<ValueEvent> Events() const;
+    // Whether the call's result holds other than what the host gave it.
+    bool ResultWritten(const CallRecord& call) const;
 
 private:
     const Callback& callback_;
@@ -52,6 +64,7 @@ private:
     Counts values_;
     Counts callValues_;
     std::vector<uint8_t> header_;
+    Value result_;
 };
 
 }  // namespace host

@@ -20,7 +20,7 @@ Instance* Host::Create(const GUID& classId, Status* createStatus) {
     instance->memory = new uint8_t[form.size];
     std::memset(instance->memory, kFreshFill, form.size);
     instance->allocator = &allocator;
-    instance->SetWord(0, const_cast<void**>(InstanceTable()));
+    instance->SetWord(0, const_cast<InstanceTable*>(TheInstanceTable()));
     instance->SetWord(1, instance.get());
     instance->SetWord(2, &callback);
     instance->SetWord(3, &allocator);
@@ -47,19 +47,19 @@ Status Host::GetInterface(Instance* instance, const GUID* classId, const GUID* i
 }
 
 Status Host::QueryInterface(void* object, const GUID* iid, void** out) {
-    return Invoke<Status>(object, 0, iid, out);
+    return TableOf<CommonEntries>(object)->QueryInterface(object, iid, out);
 }
 uint32_t Host::AddRef(void* object) {
-    return Invoke<uint32_t>(object, 1);
+    return TableOf<CommonEntries>(object)->AddRef(object);
 }
 uint32_t Host::Release(void* object) {
-    return Invoke<uint32_t>(object, 2);
+    return TableOf<CommonEntries>(object)->Release(object);
 }
 Status Host::Call(void* object, CallRecord* call) {
-    return Invoke<Status>(object, 3, call);
+    return TableOf<ScriptInterfaceTable>(object)->Call(object, call);
 }
 Status Host::Register(void* object, Registry* registry, uint32_t context) {
-    return Invoke<Status>(object, 3, static_cast<void*>(registry), context);
+    return TableOf<RegisterInterfaceTable>(object)->Register(object, registry, context);
 }
 
 CallRecord Host::NewCall(uint32_t selector, Value* arguments) {
@@ -71,10 +71,6 @@ CallRecord Host::NewCall(uint32_t selector, Value* arguments) {
     call.pad = 0x33333333u;
     call.arguments = arguments;
     return call;
-}
-
-bool Host::ResultUntouched(const CallRecord& call) {
-    return call.result.words[0] == 0xDEADBEEFu && call.result.words[1] == 0xFEEDFACEu;
 }
 
 }  // namespace host

@@ -51,9 +51,9 @@ public:
     static Status Call(void* object, CallRecord* call);
     static Status Register(void* object, Registry* registry, uint32_t context);
 
-    // A call record whose result holds a pattern, so an untouched result shows.
+    // A call record whose result holds a pattern that no value of the host's
+    // holds, so that a result left untouched shows (see CallWatch).
     static CallRecord NewCall(uint32_t selector, Value* arguments);
-    static bool ResultUntouched(const CallRecord& call);
 
 private:
     Module& module_;

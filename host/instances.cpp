@@ -31,8 +31,11 @@ uint32_t HOST_CALL InstanceRelease(void* self) {
     st->counts.releases++;
     return static_cast<uint32_t>(--st->counts.refs);
 }
-const void* const kInstanceTable[] = {Entry(InstanceQuery), Entry(InstanceAddRef), Entry(InstanceRelease),
-                                      Entry(Unexpected)};
+const InstanceTable kInstanceTable = [] {
+    InstanceTable table{};  // entries left out are offered to no one
+    table.common = {InstanceQuery, InstanceAddRef, InstanceRelease};
+    return table;
+}();
 
 }  // namespace
 
@@ -50,8 +53,8 @@ std::vector<size_t> ChangedWords(const std::vector<uint8_t>& before, const std::
     return changed;
 }
 
-const void* const* InstanceTable() {
-    return kInstanceTable;
+const InstanceTable* TheInstanceTable() {
+    return &kInstanceTable;
 }
 
 }  // namespace host

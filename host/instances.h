@@ -7,6 +7,7 @@
 
 #include "host/allocator.h"
 #include "host/module.h"
+#include "host/interfaces.h"
 #include "host/objects.h"
 
 namespace host {
@@ -42,6 +43,11 @@ struct Instance {
 // The words (by index) in which two snapshots of an instance differ.
 std::vector<size_t> ChangedWords(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
 
+// The host's header of every instance: its table, the host's own pointer,
+// HostCallback, HostAllocator and two words of the host's. A script
+// instance's host interfaces follow it, in the order of HostInterface.
+constexpr size_t kHeaderWords = 6;
+
 // Patterns in the words the module must leave alone.
 constexpr uintptr_t kHostWord4 = 0x44444444u;
 constexpr uintptr_t kHostWord5 = 0x55555555u;
@@ -49,7 +55,7 @@ constexpr uint8_t kFreshFill = 0xA5;  // class data before the create hook runs
 
 // The operation table of every instance the host makes: QueryInterface,
 // AddRef and Release, counted in the instance.
-const void* const* InstanceTable();
+const InstanceTable* TheInstanceTable();
 
 // An interface object's words, as the host sees them.
 inline void* ObjectOwner(void* object) {

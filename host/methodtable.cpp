@@ -1,5 +1,7 @@
 #include "host/methodtable.h"
 
+#include "host/host.h"
+
 namespace host {
 
 namespace {
@@ -51,6 +53,13 @@ std::vector<MethodDecl> ParseTable(const std::string& table) {
 const MethodDecl* FindMethod(const std::vector<MethodDecl>& methods, const std::string& name) {
     for (const MethodDecl& m : methods) {
         if (SameName(m.name, name)) return &m;
+    }
+    return nullptr;
+}
+
+const MethodDecl* MethodAt(const std::vector<MethodDecl>& methods, uint32_t selector) {
+    for (const MethodDecl& m : methods) {
+        if (m.selector == selector) return &m;
     }
     return nullptr;
 }

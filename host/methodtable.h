@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standin.h"
+#include "host/module.h"
 
 namespace host {
 
@@ -23,6 +23,8 @@ std::vector<MethodDecl> ParseTable(const std::string& table);
 
 // The method of that name (letter case ignored, as scripts do), or null.
 const MethodDecl* FindMethod(const std::vector<MethodDecl>& methods, const std::string& name);
+// The method a selector reaches, or null.
+const MethodDecl* MethodAt(const std::vector<MethodDecl>& methods, uint32_t selector);
 
 enum class Registration { Done, NoRegistrar, NoTable };
 

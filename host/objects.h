@@ -28,9 +28,8 @@ constexpr Status kNoMethod = static_cast<Status>(0x80040BC9u);
 // What a refused QueryInterface leaves in the out pointer: the module must not trust it.
 void* const kJunkPointer = reinterpret_cast<void*>(static_cast<uintptr_t>(0x0BADF00Du));
 
-// Identifiers the host and the module agree on.
-extern const GUID kHostInterfaceIds[7];  // what a script instance asks for, in order
-extern const GUID& kHostValuesId;
+// Identifiers the host and the module agree on (the host interfaces' own are
+// in host/interfaces.h).
 extern const GUID kRegistrarClassId;
 extern const GUID kScriptClassId;
 extern const GUID kRegisterInterfaceId;
@@ -38,16 +37,19 @@ extern const GUID kScriptInterfaceId;
 extern const GUID kClassFactoryId;
 extern const GUID kNullId;
 
-// A COM-style object: first word points at a table of functions.
+// A COM-style object: its first word points at its table of functions, one
+// of the tables host/interfaces.h names entry by entry.
 struct Object {
-    const void* const* table;
+    const void* table;
 };
 
-// Calls entry k of an object's table.
+// Calls entry k of an object's table by its number. Only for a caller that
+// has not yet named its entries: every other calls them by name, through
+// host/interfaces.h.
 template <typename R, typename... A>
 R Invoke(void* object, int k, A... args) {
     auto fn = reinterpret_cast<R(HOST_CALL*)(void*, A...)>(
-        const_cast<void*>(static_cast<Object*>(object)->table[k]));
+        const_cast<void*>(static_cast<const void* const*>(static_cast<Object*>(object)->table)[k]));
     return fn(object, args...);
 }
 

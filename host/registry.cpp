@@ -12,9 +12,12 @@ Status HOST_CALL EntryPutValue(void* self, uint32_t kind, const void* data, uint
     e->puts.push_back({kind, data, flags, key ? key : "", data ? static_cast<const char*>(data) : ""});
     return e->putStatus;
 }
-const void* const kEntryTable[] = {Entry(RefuseQuery<RegistryEntry>), Entry(CountAddRef<RegistryEntry>),
-                                   Entry(CountRelease<RegistryEntry>), Entry(Unexpected), Entry(Unexpected),
-                                   Entry(Unexpected), Entry(EntryPutValue), Entry(Unexpected)};
+const RegistryEntryTable kEntryTable = [] {
+    RegistryEntryTable table{};  // entries left out are offered to no one
+    table.common = Counted<RegistryEntry>();
+    table.PutValue = EntryPutValue;
+    return table;
+}();
 
 Status HOST_CALL RegistryAddEntry(void* self, uint32_t context, const GUID* classId, const GUID* interfaceId,
                                   void** out) {
@@ -24,14 +27,16 @@ Status HOST_CALL RegistryAddEntry(void* self, uint32_t context, const GUID* clas
     *out = &r->entry;
     return 0;
 }
-const void* const kRegistryTable[] = {Entry(RefuseQuery<Registry>), Entry(CountAddRef<Registry>),
-                                      Entry(CountRelease<Registry>), Entry(Unexpected), Entry(Unexpected),
-                                      Entry(Unexpected), Entry(Unexpected), Entry(RegistryAddEntry),
-                                      Entry(Unexpected)};
+const RegistryTable kRegistryTable = [] {
+    RegistryTable table{};  // entries left out are offered to no one
+    table.common = Counted<Registry>();
+    table.AddEntry = RegistryAddEntry;
+    return table;
+}();
 
 }  // namespace
 
-RegistryEntry::RegistryEntry() : base{kEntryTable} {}
-Registry::Registry() : base{kRegistryTable} {}
+RegistryEntry::RegistryEntry() : base{&kEntryTable} {}
+Registry::Registry() : base{&kRegistryTable} {}
 
 }  // namespace host

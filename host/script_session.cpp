@@ -2,7 +2,7 @@
 
 namespace host {
 
-ScriptSession::ScriptSession(Module& module) : host(module) {
+ScriptSession::ScriptSession(Module& module) : host(module), module_(module) {
     instance = host.Create(kScriptClassId);
     if (instance != nullptr) host.GetInterface(instance, &kScriptClassId, &kScriptInterfaceId, &object);
 }
@@ -20,17 +20,27 @@ ScriptSession::Answer ScriptSession::Call(uint32_t selector, const std::vector<A
     for (const Arg& a : arguments) args.push_back(a.isText ? values().Text(a.text) : values().Integer(a.integer));
     CallRecord call = Host::NewCall(selector, args.data());
 
-    const CallWatch watch(host.callback, instance, firstSlot);
+    const CallWatch watch(host.callback, instance, firstSlot, call);
     answer.status = Host::Call(object, &call);
     answer.events = watch.Events();
-    answer.findings = watch.Finish(args.data(), args.size(), call, !host.callback.refused[3]);
-    answer.written = !Host::ResultUntouched(call);
+    answer.findings = watch.Finish(args.data(), args.size(), call, !host.callback.refused[kValuesInterface],
+                                   MethodAt(Methods(), selector));
+    answer.written = watch.ResultWritten(call);
     if (values().ResultText(call.result, &answer.text)) {
         answer.isText = true;
     } else {
         values().ResultInteger(call.result, &answer.integer);
     }
     return answer;
+}
+
+const std::vector<MethodDecl>& ScriptSession::Methods() {
+    if (!registered_) {
+        std::string table;
+        if (RegisterModule(module_, &table) == Registration::Done) methods_ = ParseTable(table);
+        registered_ = true;
+    }
+    return methods_;
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 
 #include "host/findings.h"
 #include "host/host.h"
+#include "host/methodtable.h"
 
 namespace host {
 
@@ -33,13 +34,22 @@ public:
         std::vector<ValueEvent> events;  // the value operations of this call alone
         CallFindings findings;
     };
-    // Calls the method with these declared arguments; "me" is added as argument 0.
+    // Calls the method with these declared arguments; "me" is added as argument
+    // 0. Judged by the method the module registers for the selector.
     Answer Call(uint32_t selector, const std::vector<Arg>& arguments = {});
 
     Host host;
     Instance* instance = nullptr;
     void* object = nullptr;
     Values& values() { return host.callback.values; }
+
+private:
+    // The methods the module registers, read at the first call.
+    const std::vector<MethodDecl>& Methods();
+
+    Module& module_;
+    bool registered_ = false;
+    std::vector<MethodDecl> methods_;
 };
 
 }  // namespace host

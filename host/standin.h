@@ -1,5 +1,6 @@
 // A stand-in for the scripting host, a file for each thing the host has: the
-// host itself and its call record, each host interface (the allocator, the
+// host itself and its call record, the tables of the interfaces between host
+// and module named entry by entry, each host interface (the allocator, the
 // value services, the callback, the registry, the instances it makes of the
 // module's classes), the loader that reaches the module through its exports,
 // the host's windows and message loop, the rules on a call (findings) and the
@@ -14,6 +15,7 @@
 #include "host/host.h"
 #include "host/host_windows.h"
 #include "host/instances.h"
+#include "host/interfaces.h"
 #include "host/module.h"
 #include "host/objects.h"
 #include "host/registry.h"

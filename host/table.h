@@ -1,7 +1,7 @@
-// Inside the stand-in: how its objects' function tables are built.
+// Inside the stand-in: what its objects' tables share.
 #pragma once
 
-#include "host/objects.h"
+#include "host/interfaces.h"
 
 namespace host {
 namespace table {
@@ -10,14 +10,6 @@ template <typename T>
 T* Self(void* object) {
     return reinterpret_cast<T*>(object);  // every host object begins with its Object
 }
-
-template <typename F>
-const void* Entry(F function) {
-    return reinterpret_cast<const void*>(function);
-}
-
-// Any table entry the module has no business calling.
-void HOST_CALL Unexpected(void*);
 
 // QueryInterface, AddRef and Release for objects whose Counts follow their Object.
 template <typename T>
@@ -38,6 +30,10 @@ uint32_t HOST_CALL CountRelease(void* self) {
     c.releases++;
     if (c.releaseLog != nullptr) c.releaseLog->push_back(self);
     return static_cast<uint32_t>(--c.refs);
+}
+template <typename T>
+constexpr CommonEntries Counted() {
+    return {RefuseQuery<T>, CountAddRef<T>, CountRelease<T>};
 }
 
 }  // namespace table

@@ -94,27 +94,21 @@ Status HOST_CALL ValuesSetString(void* self, const char* text, Value* result) {
     return 0;
 }
 
-const void* const kValuesTable[] = {
-    Entry(RefuseQuery<Values>), Entry(CountAddRef<Values>), Entry(CountRelease<Values>),
-    Entry(Unexpected), Entry(Unexpected), Entry(Unexpected), Entry(Unexpected), Entry(Unexpected),
-    Entry(Unexpected), Entry(Unexpected), Entry(Unexpected),
-    Entry(ValuesAcquire),     // 11
-    Entry(ValuesRelease),     // 12
-    Entry(ValuesGetInteger),  // 13
-    Entry(Unexpected), Entry(Unexpected), Entry(Unexpected),
-    Entry(ValuesGetString),   // 17
-    Entry(Unexpected), Entry(Unexpected), Entry(Unexpected), Entry(Unexpected),
-    Entry(ValuesSetInteger),  // 22
-    Entry(Unexpected), Entry(Unexpected),
-    Entry(ValuesSetString),   // 25
-    Entry(Unexpected),
-};
-static_assert(sizeof(kValuesTable) / sizeof(kValuesTable[0]) == 27, "value table entries");
-
+const ValuesTable kValuesTable = [] {
+    ValuesTable table{};  // entries left out are offered to no one
+    table.common = Counted<Values>();
+    table.AcquireValue = ValuesAcquire;
+    table.ReleaseValue = ValuesRelease;
+    table.GetInteger = ValuesGetInteger;
+    table.GetString = ValuesGetString;
+    table.SetInteger = ValuesSetInteger;
+    table.SetString = ValuesSetString;
+    return table;
+}();
 
 }  // namespace
 
-Values::Values() : base{kValuesTable}, slots(1) {}
+Values::Values() : base{&kValuesTable}, slots(1) {}
 
 Value Values::Integer(int32_t integer) {
     Slot slot;
@@ -151,11 +145,8 @@ bool Values::ResultText(const Value& value, std::string* text) const {
     return true;
 }
 
-bool Values::Balanced(size_t first) const {
-    for (size_t k = first < 1 ? 1 : first; k < slots.size(); ++k) {
-        if (slots[k].refs != 1 || slots[k].acquires != slots[k].releases) return false;
-    }
-    return true;
+uint32_t Values::SlotOf(const Value& value) {
+    return SlotIndex(&value);
 }
 
 const char* OpName(ValueOp op) {

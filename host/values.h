@@ -50,8 +50,9 @@ struct Values {
     // Integer or text a result value holds; false when it holds neither.
     bool ResultInteger(const Value& value, int32_t* integer) const;
     bool ResultText(const Value& value, std::string* text) const;
-    // True when every value made from slot `first` on is back at its starting reference count.
-    bool Balanced(size_t first = 1) const;
+    // The slot a value of this host names, as its operations record it; 0 for
+    // anything else.
+    static uint32_t SlotOf(const Value& value);
 };
 
 // The bytes GetString writes for `text` into a buffer of `size` bytes: the

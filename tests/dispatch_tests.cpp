@@ -19,14 +19,11 @@ TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call
         std::string method;  // a registered method, or empty for a bare selector
         uint32_t selector;
         Status status;
-        bool resultUntouched;
     };
-    std::vector<Case> cases = {{"new", 0, 0, true},
-                               {"", 17, kNoMethod, true},
-                               {"", 0xFFFFFFFFu, kNoMethod, true},
-                               {"", 0x80000000u, kNoMethod, true}};
+    std::vector<Case> cases = {
+        {"new", 0, 0}, {"", 17, kNoMethod}, {"", 0xFFFFFFFFu, kNoMethod}, {"", 0x80000000u, kNoMethod}};
     for (const MethodDecl& m : RegisteredMethods()) {
-        if (m.selector != 0) cases.push_back({m.name, m.selector, 0, false});
+        if (m.selector != 0) cases.push_back({m.name, m.selector, 0});
     }
     REQUIRE(cases.size() == 4 + 16);
 
@@ -63,14 +60,14 @@ TEST_CASE("Call dispatches by selector and holds HostValues for exactly the call
         }
 
         // The host's rules on a call, HostValues at call time included: taken
-        // and given back once from a second object, never used for a value.
-        const CallWatch watch(f.host.callback, instance, 0);
+        // and given back once from a second object, never used for a value; a
+        // declared method's arguments read and its result written, and no
+        // value touched by "new" or a selector that declares nothing.
         CallRecord call = Host::NewCall(c.selector, args.data());
+        const CallWatch watch(f.host.callback, instance, 0, call);
         CHECK(Host::Call(object, &call) == c.status);
-        CHECK(Host::ResultUntouched(call) == c.resultUntouched);
-        const CallFindings findings = watch.Finish(args.data(), args.size(), call, true);
+        const CallFindings findings = watch.Finish(args.data(), args.size(), call, true, declared);
         CHECK_MESSAGE(findings.Clean(), findings.Text());
-        if (c.resultUntouched) CHECK(values.events.empty());
 
         Host::Release(object);
         f.host.Destroy(instance);
@@ -110,14 +107,14 @@ TEST_CASE("Call without HostValues runs nothing and releases only what it obtain
             const int heldReleases = f.host.callback.HeldReleases();
             std::vector<Value> args = {values.Integer(0), values.Text("Z:\\no such file"),
                                        values.Text("Z:\\no such copy")};
-            const CallWatch watch(f.host.callback, instance, 0);
             CallRecord call = Host::NewCall(selector, args.data());
+            const CallWatch watch(f.host.callback, instance, 0, call);
             // Only a Call that obtained HostValues goes on to tell an unknown selector.
             CHECK(Host::Call(object, &call) == (!c.refusedAtCall && selector > 16 ? kNoMethod : 0));
-            CHECK(Host::ResultUntouched(call));
-            // Nothing run: no value operation at all, through either HostValues.
-            CHECK(values.events.empty());
-            const CallFindings findings = watch.Finish(args.data(), args.size(), call, !c.refusedAtCall);
+            // Nothing run: no value operation at all, through either HostValues,
+            // and the result as the host gave it.
+            const CallFindings findings = watch.Finish(args.data(), args.size(), call, !c.refusedAtCall,
+                                                       MethodAt(RegisteredMethods(), selector));
             CHECK_MESSAGE(findings.Clean(), findings.Text());
             CHECK(f.host.callback.HeldReleases() == heldReleases);
             CHECK(instance->counts.releases == 0);

@@ -11,7 +11,7 @@ using namespace host;
 
 TEST_CASE("a whole host session leaves nothing behind") {
     Allocator allocator;
-    int scriptRefs = 0;
+    int callbackRefs = 0;
     {
         Module module(ModulePath());
         REQUIRE(module.Loaded());
@@ -34,11 +34,17 @@ TEST_CASE("a whole host session leaves nothing behind") {
 
         void* scriptObject = nullptr;
         REQUIRE(host.GetInterface(script, &kScriptClassId, &kScriptInterfaceId, &scriptObject) == 0);
+        const size_t firstSlot = host.callback.values.slots.size();
         std::vector<Value> args = {host.callback.values.Integer(0)};
         for (uint32_t selector : {Selector("new"), Selector("GetOSVersion"), Selector("CheckOSWinNT"),
                                   Selector("GetDisplaySettings"), 99u}) {
+            CAPTURE(selector);
             CallRecord call = Host::NewCall(selector, args.data());
+            const CallWatch watch(host.callback, script, firstSlot, call);
             Host::Call(scriptObject, &call);
+            const CallFindings findings =
+                watch.Finish(args.data(), args.size(), call, true, MethodAt(RegisteredMethods(), selector));
+            CHECK_MESSAGE(findings.Clean(), findings.Text());
         }
         CHECK(module.canUnloadNow() == kObjectsAlive);
         CHECK(Host::Release(registerObject) == 0);
@@ -52,10 +58,9 @@ TEST_CASE("a whole host session leaves nothing behind") {
         CHECK(registrar->counts.refs == 1);
         CHECK(script->counts.refs == 1);
         CHECK(host.callback.values.counts.refs == 1);
-        CHECK(host.callback.values.Balanced());
         for (const HeldInterface& held : host.callback.held) CHECK(held.counts.refs == 1);
-        scriptRefs = host.callback.counts.refs;
+        callbackRefs = host.callback.counts.refs;
     }
-    CHECK(scriptRefs == 1);
+    CHECK(callbackRefs == 1);
     CHECK(allocator.LiveBlocks() == 0);
 }

@@ -24,19 +24,26 @@ struct Reach {
     // HostValues at call time, through the callback's QueryInterface; null when refused.
     void* CallValues() const {
         void* values = nullptr;
-        return Invoke<Status>(&callback, 0, &kHostValuesId, &values) == 0 ? values : nullptr;
+        return TableOf<CallbackTable>(&callback)->common.QueryInterface(&callback, &kHostValuesId, &values) == 0
+                   ? values
+                   : nullptr;
     }
     void* InstanceValues() const { return &callback.values; }
-    static uint32_t AddRef(void* object) { return Invoke<uint32_t>(object, 1); }
-    static uint32_t ReleaseObject(void* object) { return Invoke<uint32_t>(object, 2); }
-    static Status Acquire(void* values, Value* value) { return Invoke<Status>(values, 11, value); }
-    static Status Release(void* values, Value* value) { return Invoke<Status>(values, 12, value); }
-    static Status GetInteger(void* values, Value* value, int32_t* out) { return Invoke<Status>(values, 13, value, out); }
+    static uint32_t AddRef(void* object) { return TableOf<CommonEntries>(object)->AddRef(object); }
+    static uint32_t ReleaseObject(void* object) { return TableOf<CommonEntries>(object)->Release(object); }
+    static Status Acquire(void* values, Value* value) { return TableOf<ValuesTable>(values)->AcquireValue(values, value); }
+    static Status Release(void* values, Value* value) { return TableOf<ValuesTable>(values)->ReleaseValue(values, value); }
+    static Status GetInteger(void* values, Value* value, int32_t* out) {
+        return TableOf<ValuesTable>(values)->GetInteger(values, value, out);
+    }
+    static Status GetString(void* values, Value* value, char* buffer, uint32_t size) {
+        return TableOf<ValuesTable>(values)->GetString(values, value, buffer, size);
+    }
     static Status SetInteger(void* values, int32_t integer, Value* result) {
-        return Invoke<Status>(values, 22, integer, result);
+        return TableOf<ValuesTable>(values)->SetInteger(values, integer, result);
     }
     static Status SetString(void* values, const char* text, Value* result) {
-        return Invoke<Status>(values, 25, text, result);
+        return TableOf<ValuesTable>(values)->SetString(values, text, result);
     }
     static void Done(void* callValues) { ReleaseObject(callValues); }
 };
@@ -57,13 +64,44 @@ struct Steps {
     };
 };
 
+// As the module plays a call: without HostValues at call time it does nothing more.
 void Play(const Reach& r, const Steps& steps) {
     void* callValues = r.CallValues();
+    if (callValues == nullptr) return;
     void* values = r.InstanceValues();
     Value copy = r.call->arguments[1];
     steps.read(r, values, &copy);
     steps.answer(r, values);
-    if (callValues != nullptr) steps.done(r, callValues);
+    steps.done(r, callValues);
+}
+
+// The method the calls are judged by: one integer argument, answered with an integer.
+const MethodDecl& OneInteger() {
+    const MethodDecl* method = FindMethod(RegisteredMethods(), "KillTimer");
+    REQUIRE(method != nullptr);
+    REQUIRE(method->types == std::vector<std::string>{"int"});
+    return *method;
+}
+
+enum Finding : unsigned {
+    kNone = 0,
+    kUnreleased = 1,
+    kOrder = 2,
+    kResult = 4,
+    kAddress = 8,
+    kCallValues = 16,
+    kHostWords = 32,
+};
+
+void CheckFindings(const CallFindings& found, unsigned expected) {
+    CAPTURE(found.Text());
+    CHECK(found.unreleased.empty() == !(expected & kUnreleased));
+    CHECK(found.order.empty() == !(expected & kOrder));
+    CHECK(found.result.empty() == !(expected & kResult));
+    CHECK(found.address.empty() == !(expected & kAddress));
+    CHECK(found.callValues.empty() == !(expected & kCallValues));
+    CHECK(found.hostWords.empty() == !(expected & kHostWords));
+    CHECK(found.Clean() == (expected == kNone));
 }
 
 // A ScriptInterface object whose Call plays a row's steps, put in place of the
@@ -79,16 +117,15 @@ Status HOST_CALL ScriptedCall(void* self, CallRecord* call) {
     Play(Reach{scripted->instance, *scripted->callback, call}, *scripted->steps);
     return 0;
 }
-const void* const kScriptedTable[] = {nullptr, nullptr, nullptr, reinterpret_cast<const void*>(&ScriptedCall)};
+const ScriptInterfaceTable kScriptedTable = {{nullptr, nullptr, nullptr}, ScriptedCall};
 
 }  // namespace
 
 TEST_CASE("each rule a call can break shows as its own finding") {
-    enum Finding { kNone, kUnreleased, kAddress, kCallValues, kHostWords };
     struct Row {
         const char* name;
         Steps steps;
-        Finding finding;
+        unsigned findings;
     };
     Steps inPlace;
     inPlace.read = [](const Reach& r, void* values, Value*) {
@@ -170,24 +207,63 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         r.instance->SetWord(5, reinterpret_cast<void*>(uintptr_t{0x0BADF00D}));
         Reach::SetInteger(values, 1, &r.call->result);
     };
+    Steps answerFirst;
+    answerFirst.read = [](const Reach& r, void* values, Value* copy) {
+        int32_t integer = 0;
+        Reach::SetInteger(values, 1, &r.call->result);
+        Reach::Acquire(values, copy);
+        Reach::GetInteger(values, copy, &integer);
+        Reach::Release(values, copy);
+    };
+    answerFirst.answer = [](const Reach&, void*) {};
+    Steps asText;
+    asText.read = [](const Reach&, void* values, Value* copy) {
+        char text[256];
+        Reach::Acquire(values, copy);
+        Reach::GetString(values, copy, text, sizeof text);
+        Reach::Release(values, copy);
+    };
+    Steps pastDeclared;
+    pastDeclared.read = [](const Reach& r, void* values, Value* copy) {
+        int32_t integer = 0;
+        Value extra = r.call->arguments[2];
+        for (Value* v : {copy, &extra}) {
+            Reach::Acquire(values, v);
+            Reach::GetInteger(values, v, &integer);
+            Reach::Release(values, v);
+        }
+    };
+    Steps noAnswer;
+    noAnswer.answer = [](const Reach&, void*) {};
+    Steps twoAnswers;
+    twoAnswers.answer = [](const Reach& r, void* values) {
+        Reach::SetInteger(values, 1, &r.call->result);
+        Reach::SetInteger(values, 2, &r.call->result);
+    };
     const Row rows[] = {
         {"keeps every rule", Steps(), kNone},
-        {"leaves the first value acquired", meLeaked, kUnreleased},
-        {"releases the first value twice", meTwice, kUnreleased},
+        {"leaves the first value acquired", meLeaked, kUnreleased | kOrder},
+        {"releases the first value twice", meTwice, kUnreleased | kOrder},
         {"reads a value through the call-time HostValues", readThroughCallValues, kCallValues},
         {"keeps a second reference on the call-time HostValues", extraCallReference, kCallValues},
         {"keeps a reference on the instance's HostValues", extraInstanceReference, kCallValues},
         {"gives back a reference on the instance's HostValues it never took", releasedInstanceValues, kCallValues},
         {"touches the sixth header word", sixthWord, kHostWords},
         {"reads an argument in the host's array", inPlace, kAddress},
-        {"releases a value twice", twice, kUnreleased},
-        {"leaves a value acquired", leaked, kUnreleased},
-        {"uses the call-time HostValues", throughCallValues, kCallValues},
+        {"releases a value twice", twice, kUnreleased | kOrder},
+        {"leaves a value acquired", leaked, kUnreleased | kOrder},
+        {"uses the call-time HostValues", throughCallValues, kCallValues | kOrder},
         {"keeps the call-time HostValues", keptCallValues, kCallValues},
         {"touches a host word of the instance", hostWord, kHostWords},
-        {"writes its answer into another value", elsewhere, kAddress},
-        {"writes its text answer into another value", textElsewhere, kAddress},
+        {"writes its answer into another value", elsewhere, kAddress | kResult},
+        {"writes its text answer into another value", textElsewhere, kAddress | kResult},
+        {"writes its result before it reads its argument", answerFirst, kOrder},
+        {"reads its integer argument as text", asText, kOrder},
+        {"reads a value past its declared arguments", pastDeclared, kOrder},
+        {"writes no result", noAnswer, kOrder | kResult},
+        {"writes two results", twoAnswers, kOrder},
     };
+    const MethodDecl& method = OneInteger();
     for (const Row& row : rows) {
         for (const bool throughSession : {false, true}) {
             CAPTURE(std::string(row.name));
@@ -198,45 +274,48 @@ TEST_CASE("each rule a call can break shows as its own finding") {
             void* const word5 = session.instance->Word(5);
             CallFindings found;
             if (throughSession) {
-                Scripted scripted{{kScriptedTable}, &row.steps, session.instance, &session.host.callback};
+                Scripted scripted{{&kScriptedTable}, &row.steps, session.instance, &session.host.callback};
                 void* const object = session.object;
                 session.object = &scripted;
-                found = session.Call(1, {ScriptSession::Int(5)}).findings;
+                found = session.Call(method.selector, {ScriptSession::Int(5), ScriptSession::Int(6)}).findings;
                 session.object = object;
             } else {
                 Values& values = session.values();
                 const size_t firstSlot = values.slots.size();
-                std::vector<Value> args = {values.Integer(0), values.Integer(5)};
-                CallRecord call = Host::NewCall(1, args.data());
-                const CallWatch watch(session.host.callback, session.instance, firstSlot);
+                std::vector<Value> args = {values.Integer(0), values.Integer(5), values.Integer(6)};
+                CallRecord call = Host::NewCall(method.selector, args.data());
+                const CallWatch watch(session.host.callback, session.instance, firstSlot, call);
                 Play(Reach{session.instance, session.host.callback, &call}, row.steps);
-                found = watch.Finish(args.data(), args.size(), call, true);
+                found = watch.Finish(args.data(), args.size(), call, true, &method);
             }
             session.instance->SetWord(4, word4);
             session.instance->SetWord(5, word5);
 
-            CAPTURE(found.Text());
-            CHECK(found.unreleased.empty() == (row.finding != kUnreleased));
-            CHECK(found.address.empty() == (row.finding != kAddress));
-            CHECK(found.callValues.empty() == (row.finding != kCallValues));
-            CHECK(found.hostWords.empty() == (row.finding != kHostWords));
+            CheckFindings(found, row.findings);
         }
     }
 }
 
-TEST_CASE("a call refused HostValues at call time must take nothing") {
+TEST_CASE("a call that runs no method must touch no value and take no HostValues it is refused") {
     struct Row {
         const char* name;
         bool refused;
-        bool granted;  // what the watch is told
-        bool clean;
+        bool granted;   // what the watch is told
+        bool declared;  // the selector declares the method, else none
+        bool played;    // the call reads and answers as the method would
+        unsigned findings;
     };
     const Row rows[] = {
-        {"granted and given back", false, true, true},
-        {"refused, nothing taken", true, false, true},
-        // Told it was refused, the watch sees the reference taken.
-        {"granted, but the host meant to refuse it", false, false, false},
+        {"granted and given back", false, true, true, true, kNone},
+        {"refused, nothing taken", true, false, true, true, kNone},
+        // Told it was refused, the watch sees the reference taken, and a
+        // method run that should not have.
+        {"granted, but the host meant to refuse it", false, false, true, true, kCallValues | kOrder | kResult},
+        {"no method declared, nothing touched", false, true, false, false, kNone},
+        {"no method declared, yet an argument read and a result written", false, true, false, true,
+         kOrder | kResult},
     };
+    const MethodDecl& method = OneInteger();
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
         ScriptSession session(TheModule());
@@ -245,12 +324,17 @@ TEST_CASE("a call refused HostValues at call time must take nothing") {
         Values& values = session.values();
         const size_t firstSlot = values.slots.size();
         std::vector<Value> args = {values.Integer(0), values.Integer(5)};
-        CallRecord call = Host::NewCall(1, args.data());
-        const CallWatch watch(session.host.callback, session.instance, firstSlot);
-        Play(Reach{session.instance, session.host.callback, &call}, Steps());
-        const CallFindings found = watch.Finish(args.data(), args.size(), call, row.granted);
+        CallRecord call = Host::NewCall(method.selector, args.data());
+        const CallWatch watch(session.host.callback, session.instance, firstSlot, call);
+        Steps steps;
+        if (!row.played) {
+            steps.read = [](const Reach&, void*, Value*) {};
+            steps.answer = [](const Reach&, void*) {};
+        }
+        Play(Reach{session.instance, session.host.callback, &call}, steps);
+        const CallFindings found =
+            watch.Finish(args.data(), args.size(), call, row.granted, row.declared ? &method : nullptr);
         if (row.refused) session.host.callback.Grant(kHostValuesId);
-        CAPTURE(found.Text());
-        CHECK(found.Clean() == row.clean);
+        CheckFindings(found, row.findings);
     }
 }

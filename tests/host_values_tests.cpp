@@ -32,7 +32,7 @@ TEST_CASE("the stand-in's GetString writes within the buffer it is given") {
         values.getStringFillsBuffer = row.fillsBuffer;
         Value text = values.Text(row.text);
         std::string buffer(row.size + 1, '.');  // the byte past the buffer must stay
-        CHECK(Invoke<Status>(&values, 17, &text, &buffer[0], row.size) == 0);
+        CHECK(TableOf<ValuesTable>(&values)->GetString(&values, &text, &buffer[0], row.size) == 0);
         CHECK(buffer.substr(0, row.size) == row.written.substr(0, row.size));
         CHECK(buffer[row.size] == '.');
     }

@@ -19,15 +19,14 @@ inline Arg I(int32_t integer) { return host::ScriptSession::Int(integer); }
 inline Arg S(const std::string& text) { return host::ScriptSession::Str(text); }
 
 // What one call gave back. It equals an integer or a text only when the call
-// also kept the rules: status 0, one result written, every value released
-// again, every argument read through a copy, and the call's own HostValues
-// reference given back unused. Compared inside the test's own CHECK, a
-// mismatch shows all of it there.
+// answered status 0 and kept every rule the host judges a call by (see
+// host::CallWatch). Compared inside the test's own CHECK, a mismatch shows
+// all of it there.
 struct Reply {
     host::ScriptSession::Answer answer;
 
     bool Clean() const {
-        return answer.status == 0 && answer.written && answer.findings.Clean();
+        return answer.status == 0 && answer.findings.Clean();
     }
     // The text answer, when the call was clean and answered a text.
     bool Text(std::string* text) const {
@@ -52,7 +51,6 @@ struct StringMaker<Reply> {
     static String convert(const Reply& reply) {
         const host::ScriptSession::Answer& a = reply.answer;
         std::string text = "{status " + std::to_string(a.status);
-        text += a.written ? "" : ", result untouched";
         text += a.findings.Clean() ? "" : ", " + a.findings.Text();
         text += a.isText ? ", text \"" + a.text + "\"}" : ", integer " + std::to_string(a.integer) + "}";
         return String(text.c_str());

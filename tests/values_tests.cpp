@@ -12,7 +12,6 @@
 #include "tests/method_session.h"
 #include "tests/test_files.h"
 
-using host::ValueEvent;
 using host::ValueOp;
 
 namespace {
@@ -74,39 +73,26 @@ TEST_CASE("every method reads its declared arguments in order, each completely, 
         args.push_back(I(12345));
         if (std::string(c.method) == "WaitTimer") PostWakeUp();
 
+        // The declared kinds the host judges the call by are these.
+        std::vector<std::string> types;
+        for (Kind kind : c.declared) types.push_back(kind == kInt ? "int" : "string");
+        CHECK(host::FindMethod(RegisteredMethods(), c.method)->types == types);
+
         const host::ScriptSession::Answer answer = s.ScriptSession::Call(Selector(c.method), args);
         CHECK(answer.status == 0);
-        CHECK(answer.written);
         CHECK(answer.isText == c.textResult);
-        // Every value released, each argument read through a copy of its
-        // own, the result written into the call's; the call's own HostValues
-        // left unused; the host's header words untouched.
+        REQUIRE_FALSE(answer.events.empty());
+        CHECK(answer.events.back().op == (c.textResult ? ValueOp::SetString : ValueOp::SetInteger));
+        // Each declared argument taken, read and given back in order, then one
+        // result, last, into the call's own; every value released, each read
+        // through a copy of its own; the call's own HostValues left unused; the
+        // host's header words untouched.
+        CHECK(answer.findings.order == "");
+        CHECK(answer.findings.result == "");
         CHECK(answer.findings.unreleased == "");
         CHECK(answer.findings.address == "");
         CHECK(answer.findings.callValues == "");
         CHECK(answer.findings.hostWords == "");
-
-        std::vector<ValueEvent> expected;
-        for (size_t k = 0; k < c.declared.size(); ++k) {
-            const uint32_t slot = answer.me + 1 + static_cast<uint32_t>(k);
-            expected.push_back({ValueOp::Acquire, slot});
-            expected.push_back({c.declared[k] == kInt ? ValueOp::GetInteger : ValueOp::GetString, slot});
-            expected.push_back({ValueOp::Release, slot});
-        }
-        expected.push_back({c.textResult ? ValueOp::SetString : ValueOp::SetInteger, 0});
-        REQUIRE(answer.events.size() == expected.size());
-        for (size_t k = 0; k < expected.size(); ++k) {
-            CAPTURE(k);
-            CHECK(answer.events[k].op == expected[k].op);
-            CHECK(answer.events[k].slot == expected[k].slot);
-        }
-        size_t acquires = 0, releases = 0;
-        for (const ValueEvent& e : answer.events) {
-            acquires += e.op == ValueOp::Acquire;
-            releases += e.op == ValueOp::Release;
-        }
-        CHECK(acquires == releases);
-        CHECK(s.values().slots[answer.me].acquires == 0);  // "me" is never read
     }
 }
 

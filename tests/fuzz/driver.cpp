@@ -60,7 +60,7 @@ void Coverage::Add(const Coverage& o) {
         calls[k] += o.calls[k];
         handled[k] += o.handled[k];
     }
-    for (int k = 0; k < 128; ++k) {
+    for (size_t k = 0; k < host::kHostInterfaceMasks; ++k) {
         creationMasks[k] = creationMasks[k] || o.creationMasks[k];
         callMasks[k] = callMasks[k] || o.callMasks[k];
     }
@@ -84,6 +84,7 @@ void Coverage::Add(const Coverage& o) {
 }
 
 std::string Coverage::Report(double seconds) const {
+    constexpr int kMasks = static_cast<int>(host::kHostInterfaceMasks);
     auto count = [](const bool* flags, int n) {
         int seen = 0;
         for (int k = 0; k < n; ++k) seen += flags[k] ? 1 : 0;
@@ -101,9 +102,10 @@ std::string Coverage::Report(double seconds) const {
         text += line;
     }
     std::snprintf(line, sizeof line,
-                  "\nrefusal patterns: %d of 128 at creation, %d of 128 at call time; calls without HostValues %llu, "
+                  "\nrefusal patterns: %d of %zu at creation, %d of %zu at call time; calls without HostValues %llu, "
                   "with a null HostValues word %llu\n",
-                  count(creationMasks, 128), count(callMasks, 128), static_cast<unsigned long long>(callRefusedValues),
+                  count(creationMasks, kMasks), host::kHostInterfaceMasks, count(callMasks, kMasks),
+                  host::kHostInterfaceMasks, static_cast<unsigned long long>(callRefusedValues),
                   static_cast<unsigned long long>(nullValuesWord));
     text += line;
     std::snprintf(line, sizeof line,

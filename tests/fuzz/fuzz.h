@@ -66,8 +66,8 @@ struct Coverage {
     uint64_t steps = 0;
     uint64_t calls[18] = {};    // by selector; 17 stands for every selector above 16
     uint64_t handled[18] = {};  // calls that ran a method
-    bool creationMasks[128] = {};
-    bool callMasks[128] = {};
+    bool creationMasks[host::kHostInterfaceMasks] = {};
+    bool callMasks[host::kHostInterfaceMasks] = {};
     uint64_t callRefusedValues = 0;   // calls made with HostValues refused
     uint64_t nullValuesWord = 0;      // calls on an instance made without HostValues, granted now
     uint64_t allocationFailures = 0;
@@ -101,6 +101,11 @@ std::string Describe(const Step& step, const Plan& plan);
 // that a fault in the module ends that thread with a report, not the program.
 // `scratch` is an empty folder that file methods may use.
 Failure Replay(const Plan& plan, const std::vector<Step>& steps, const std::string& scratch, Coverage* coverage);
+
+// Plays the steps on the calling thread against a module already loaded,
+// checking after every step (replay.cpp); Replay runs it under the guard.
+Failure PlaySteps(host::Module& module, const Plan& plan, const std::vector<Step>& steps,
+                  const std::string& scratch, Coverage* coverage);
 
 // The shortest failing list found by dropping halves, quarters, ... of it.
 std::vector<Step> Shrink(const Plan& plan, std::vector<Step> steps, const Failure& failure,

@@ -14,7 +14,4 @@ extern volatile size_t g_step;
 // What the program is doing, printed if a fault escapes the guard.
 extern std::string g_doing;
 
-Failure PlaySteps(host::Module& module, const Plan& plan, const std::vector<Step>& steps,
-                  const std::string& scratch, Coverage* coverage);
-
 }  // namespace fuzz

@@ -22,7 +22,6 @@ namespace fuzz {
 namespace {
 
 const GUID kUnknownId = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
-constexpr size_t kScriptData = 6;   // first word of a script instance's own data
 constexpr uint32_t kTextArgument = 256;
 
 struct LiveInstance {
@@ -114,7 +113,7 @@ public:
           heap_(module.Handle()), handles_(module.Handle()),
           windowsFolder_(module.Handle(), "kernel32.dll", "GetWindowsDirectoryA",
                          reinterpret_cast<void*>(ScratchWindowsDirectory)) {
-        for (int k = 0; k < 7; ++k) held_[k] = &host_.callback.CountsOf(k);
+        for (int k = 0; k < kHostInterfaceCount; ++k) held_[k] = &host_.callback.CountsOf(k);
         // Players for the version probes: copies of the module file, which
         // has no version resource, so the probe takes and frees its block.
         g_windowsFolder = scratch;
@@ -205,7 +204,7 @@ private:
                    std::to_string(ObjectCount(o.object)) + ", the host holds " + std::to_string(o.refs));
             Expect(ObjectOwner(o.object) == o.owner->Header(), "object owner changed");
         }
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < kHostInterfaceCount; ++k) {
             Expect(held_[k]->refs == ExpectedHostRefs(k), "host interface references off",
                    "interface " + std::to_string(k) + ": " + std::to_string(held_[k]->refs) + " held, " +
                        std::to_string(ExpectedHostRefs(k)) + " expected");
@@ -248,7 +247,7 @@ private:
     }
 
     void Refuse(uint8_t mask) {
-        for (int k = 0; k < 7; ++k) host_.callback.refused[k] = (mask & (1u << k)) != 0;
+        for (int k = 0; k < kHostInterfaceCount; ++k) host_.callback.refused[k] = (mask & (1u << k)) != 0;
     }
 
     void Create(bool script, uint8_t mask) {
@@ -264,20 +263,20 @@ private:
             Expect(changed.empty() && host_.callback.asked.size() == queries,
                    "the registrar's create hook touched the instance or the host");
         } else {
-            cov_.creationMasks[mask & 0x7F] = true;
+            cov_.creationMasks[mask & kAllHostInterfaces] = true;
             Expect(changed == kOwnWords, "the create hook wrote outside the host interface words");
             const std::vector<Callback::Asked>& asked = host_.callback.asked;
-            if (Expect(asked.size() == queries + 7, "not every host interface asked for")) {
-                for (int k = 0; k < 7; ++k) {
+            if (Expect(asked.size() == queries + kHostInterfaceCount, "not every host interface asked for")) {
+                for (int k = 0; k < kHostInterfaceCount; ++k) {
                     const Callback::Asked& q = asked[queries + k];
                     Expect(Same(q.iid, kHostInterfaceIds[k]) &&
-                               q.out == reinterpret_cast<void**>(instance->memory) + kScriptData + k,
+                               q.out == reinterpret_cast<void**>(instance->memory) + kHeaderWords + k,
                            "host interfaces not asked in order, each into its word", "query " + std::to_string(k));
                 }
             }
-            for (int k = 0; k < 7; ++k) {
+            for (int k = 0; k < kHostInterfaceCount; ++k) {
                 void* want = mask & (1u << k) ? nullptr : host_.callback.offered[k];
-                Expect(instance->Word(kScriptData + k) == want, "host interface word wrong after creation",
+                Expect(instance->Word(kHeaderWords + k) == want, "host interface word wrong after creation",
                        "word " + std::to_string(k));
             }
         }
@@ -318,7 +317,7 @@ private:
         }
         Expect(instance->counts.refs == 1, "instance still referenced when its objects are gone");
         std::vector<const void*> expected;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < kHostInterfaceCount; ++k) {
             if (it->script && !(it->refused & (1u << k))) expected.push_back(host_.callback.offered[k]);
         }
         host_.callback.released.clear();
@@ -328,9 +327,9 @@ private:
         Expect(changed == (it->script ? kOwnWords : std::vector<size_t>{}),
                "the destroy hook left the instance other than as the host filled it");
         if (it->script) {
-            for (int k = 0; k < 7; ++k) {
+            for (int k = 0; k < kHostInterfaceCount; ++k) {
                 void* word = nullptr;
-                std::memcpy(&word, &instance->afterDestroy[(kScriptData + k) * kWord], kWord);
+                std::memcpy(&word, &instance->afterDestroy[(kHeaderWords + k) * kWord], kWord);
                 Expect(word == nullptr, "host interface word left after destroy");
             }
         }
@@ -414,11 +413,9 @@ private:
         ReleaseChecked(objects_.begin() + s.target % objects_.size());
     }
 
+    // The method a selector runs: "new" runs none.
     const MethodDecl* Declared(uint32_t selector) const {
-        for (const MethodDecl& m : plan_.methods) {
-            if (m.selector == selector && selector != 0) return &m;
-        }
-        return nullptr;
+        return selector != 0 ? MethodAt(plan_.methods, selector) : nullptr;
     }
 
     void Call(const Step& s) {
@@ -436,11 +433,11 @@ private:
         Values& values = host_.callback.values;
         const MethodDecl* declared = Declared(s.selector);
 
-        const bool valuesAtCall = !(s.mask & (1u << 3));
-        const bool valuesWord = !(owner.refused & (1u << 3));
+        const bool valuesAtCall = !(s.mask & Bit(kValuesInterface));
+        const bool valuesWord = !(owner.refused & Bit(kValuesInterface));
         const bool handled = valuesAtCall && valuesWord && declared != nullptr;
         cov_.calls[std::min<uint32_t>(s.selector, 17)]++;
-        cov_.callMasks[s.mask & 0x7F] = true;
+        cov_.callMasks[s.mask & kAllHostInterfaces] = true;
         if (!valuesAtCall) cov_.callRefusedValues++;
         if (valuesAtCall && !valuesWord) cov_.nullValuesWord++;
         if (handled) cov_.handled[s.selector]++;
@@ -506,7 +503,7 @@ private:
         Refuse(s.mask);
         values.getStringFillsBuffer = s.unterminated;
         CallRecord call = Host::NewCall(s.selector, args.data());
-        const CallWatch watch(host_.callback, o.owner, firstSlot);
+        const CallWatch watch(host_.callback, o.owner, firstSlot, call);
         const Status status = Host::Call(o.object, &call);
         values.getStringFillsBuffer = false;
         Refuse(0);
@@ -514,37 +511,20 @@ private:
         if (fileMethod) CheckFileEffects(method, handled, texts, s.unterminated, entriesBefore);
 
         // What the host sees of the call's keeping of the rules, as every method test sees it.
-        const CallFindings found = watch.Finish(args.data(), args.size(), call, valuesAtCall);
+        const CallFindings found = watch.Finish(args.data(), args.size(), call, valuesAtCall, declared);
         Expect(found.callValues.empty(), "Call's HostValues misused", found.callValues);
         Expect(found.unreleased.empty(), "an argument value not released", found.unreleased);
+        Expect(found.order.empty(), "value operations other than the declared reads and one result, last",
+               found.order);
+        Expect(found.result.empty(), "the result written other than the method says", found.result);
         Expect(found.address.empty(), "a value operation given the host's own memory", found.address);
         Expect(found.hostWords.empty(), "Call changed the instance's host words", found.hostWords);
         const Status expected = valuesAtCall && s.selector > 16 ? kNoMethod : 0;
         Expect(status == expected, "Call answered a wrong status", Hex(static_cast<uint32_t>(status)));
-        if (!handled) {
-            Expect(Host::ResultUntouched(call), "a call that ran no method touched the result");
-            Expect(values.events.empty(), "a call that ran no method used the value services");
-            return;
-        }
-        // Each declared argument read whole, in order, then one result, last.
-        const std::vector<ValueEvent>& events = values.events;
-        const size_t n = declared->types.size();
-        if (!Expect(events.size() == 3 * n + 1, "not one read per argument and one result",
-                    std::to_string(events.size()) + " value operations")) {
-            return;
-        }
-        for (size_t k = 0; k < n; ++k) {
-            const uint32_t slot = args[k + 1].words[0] == 0x0BADF00Du ? 0 : args[k + 1].words[1];
-            const ValueOp get = declared->types[k] == "string" ? ValueOp::GetString : ValueOp::GetInteger;
-            Expect(events[3 * k].op == ValueOp::Acquire && events[3 * k].slot == slot &&
-                       events[3 * k + 1].op == get && events[3 * k + 1].slot == slot &&
-                       events[3 * k + 2].op == ValueOp::Release && events[3 * k + 2].slot == slot,
-                   "argument not read in order, each completely", "argument " + std::to_string(k + 1));
-        }
+        if (!handled || !found.order.empty()) return;
         for (uint32_t size : values.getStringSizes) Expect(size == kTextArgument, "GetString buffer size");
         const ValueOp set = TextAnswer(declared->name) ? ValueOp::SetString : ValueOp::SetInteger;
-        Expect(events.back().op == set, "result of the wrong kind or not last");
-        Expect(!Host::ResultUntouched(call), "a handled call wrote no result");
+        Expect(values.events.back().op == set, "result of the wrong kind");
     }
 
     // Nothing in the scratch folder changes but the one entry the call's text
@@ -693,10 +673,14 @@ private:
         Check();
         Expect(host_.allocator.LiveBlocks() == 0, "allocator blocks left at the end");
         Expect(module_.canUnloadNow() == 0, "DllCanUnloadNow refuses at the end");
-        Expect(host_.callback.values.Balanced(), "a value left acquired at the end");
     }
 
-    const std::vector<size_t> kOwnWords = {6, 7, 8, 9, 10, 11, 12};  // a script instance's host interfaces
+    // A script instance's host interface words.
+    const std::vector<size_t> kOwnWords = [] {
+        std::vector<size_t> words;
+        for (int k = 0; k < kHostInterfaceCount; ++k) words.push_back(kHeaderWords + k);
+        return words;
+    }();
 
     Module& module_;
     const Plan& plan_;
@@ -708,7 +692,7 @@ private:
     ImportPatch windowsFolder_;
     host::ClassForm forms_[2];  // as first seen: registrar, script
     bool playersPresent_ = false;
-    Counts* held_[7];
+    Counts* held_[kHostInterfaceCount];
     std::unique_ptr<HostWindows> windows_;
     std::vector<LiveInstance> instances_;
     std::vector<LiveObject> objects_;

@@ -150,7 +150,7 @@ host::Status NewStatus(Random& r, uint32_t failPercent) {
 
 uint8_t NewMask(Random& r, uint32_t refusePercent) {
     if (!r.Chance(refusePercent)) return 0;
-    return static_cast<uint8_t>(r.Chance(40) ? 1u << 3 : r.Below(128));  // HostValues alone, often
+    return static_cast<uint8_t>(r.Chance(40) ? host::Bit(host::kValuesInterface) : r.Below(static_cast<uint32_t>(host::kHostInterfaceMasks)));  // HostValues alone, often
 }
 
 }  // namespace
@@ -234,12 +234,13 @@ const char* const kFormNames[] = {"the registrar class", "the script class", "nu
                                   "unknown class"};
 const char* const kInterfaceNames[] = {"its own interface", "the other interface", "class-factory ID",
                                        "unknown interface", "HostValues ID"};
-const char* const kHostNames[] = {"held0", "held1", "held2", "HostValues", "held4", "held5", "held6"};
+const char* const kHostNames[host::kHostInterfaceCount] = {"held0",      "held1", "held2", "HostValues",
+                                                             "held4",      "held5", "held6"};
 
 std::string MaskText(uint8_t mask) {
     if (mask == 0) return "none";
     std::string text;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < host::kHostInterfaceCount; ++k) {
         if (mask & (1u << k)) text += (text.empty() ? "" : "+") + std::string(kHostNames[k]);
     }
     return text;
