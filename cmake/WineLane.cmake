@@ -15,6 +15,25 @@ add_test(NAME ${WIDGET_LANE}.wine.stop COMMAND ${LANE_RUN} stop)
 set_tests_properties(${WIDGET_LANE}.wine.start PROPERTIES FIXTURES_SETUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
 set_tests_properties(${WIDGET_LANE}.wine.stop PROPERTIES FIXTURES_CLEANUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
 
+# What a test covers, as labels: the source folders whose code it runs and
+# judges, and for a script the file itself beside its folder (cmake/xdisplay.sh
+# is also cmake). `ctest -L '^host$'` runs what checks host/, and
+# scripts/mutate.py picks each mutant's tests by them.
+#   test_covers(TEST FOLDER-OR-FILE...)
+function(test_covers test)
+  set(labels)
+  foreach(item IN LISTS ARGN)
+    list(APPEND labels ${item})
+    if(item MATCHES "^([^/]+)/")
+      list(APPEND labels ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES labels)
+  set_property(TEST ${test} APPEND PROPERTY LABELS ${labels})
+endfunction()
+test_covers(${WIDGET_LANE}.wine.start cmake/wine-lane.sh)
+test_covers(${WIDGET_LANE}.wine.stop cmake/wine-lane.sh)
+
 # A test run under the lane's Wine; test names carry the lane.
 function(lane_test name)
   add_test(NAME ${WIDGET_LANE}.${name} ${ARGN})
@@ -38,6 +57,11 @@ function(display_fixtures display script dir wine prefix)
                        FIXTURES_REQUIRED ${display}_${WIDGET_LANE} TIMEOUT 600)
   set_tests_properties(${WIDGET_LANE}.${wine}.stop PROPERTIES FIXTURES_CLEANUP ${wine}_${WIDGET_LANE}
                        FIXTURES_REQUIRED ${display}_${WIDGET_LANE})
+  cmake_path(GET script FILENAME name)
+  test_covers(${WIDGET_LANE}.${display}.start cmake/${name})
+  test_covers(${WIDGET_LANE}.${display}.stop cmake/${name})
+  test_covers(${WIDGET_LANE}.${wine}.start cmake/wine-lane.sh)
+  test_covers(${WIDGET_LANE}.${wine}.stop cmake/wine-lane.sh)
 endfunction()
 
 # A headless Xorg (its state and log in xorg/), and the same on a Wayland
@@ -63,6 +87,8 @@ set_tests_properties(${WIDGET_LANE}.wine-wayland.start PROPERTIES FIXTURES_SETUP
                      FIXTURES_REQUIRED wayland_${WIDGET_LANE} TIMEOUT 600 SKIP_RETURN_CODE 77)
 set_tests_properties(${WIDGET_LANE}.wine-wayland.stop PROPERTIES FIXTURES_CLEANUP wine-wayland_${WIDGET_LANE}
                      FIXTURES_REQUIRED wayland_${WIDGET_LANE})
+test_covers(${WIDGET_LANE}.wine-wayland.start cmake/wine-lane.sh)
+test_covers(${WIDGET_LANE}.wine-wayland.stop cmake/wine-lane.sh)
 
 # A test program run on each display, under that display's prefix: NAME on
 # Xorg, NAME.xwayland on mutter's Xwayland and NAME.wayland under Wine's
@@ -88,12 +114,14 @@ function(real_display_test name)
       set(runner bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_X11_PREFIX} --x11 ${LANE_XORG_DIR}/display)
       set(fixtures "xorg_${WIDGET_LANE};wine-x11_${WIDGET_LANE}")
       set(lock display_${WIDGET_LANE})
+      set(covers cmake/xdisplay.sh)
     elseif(display STREQUAL xwayland)
       set(test ${WIDGET_LANE}.${name}.xwayland)
       set(wrapper bash ${CMAKE_SOURCE_DIR}/cmake/wayland-display.sh run ${LANE_WAYLAND_DIR})
       set(runner bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_XWAYLAND_PREFIX} --x11 ${LANE_WAYLAND_DIR}/display)
       set(fixtures "wayland_${WIDGET_LANE};wine-xwayland_${WIDGET_LANE}")
       set(lock xwayland_${WIDGET_LANE})
+      set(covers cmake/wayland-display.sh cmake/xdisplay.sh)
     else()
       set(test ${WIDGET_LANE}.${name}.wayland)
       # Debian's own Python, whose GLib bindings it uses.
@@ -104,10 +132,13 @@ function(real_display_test name)
       set(suite wayland)
       set(environment "MUTTER_REMOTE=${remote};WAYLAND_DIR=${LANE_WAYLAND_DIR}")
       set(skip SKIP_RETURN_CODE 77)
+      set(covers cmake/mutter-remote.py cmake/wine-lane.sh)
     endif()
     add_test(NAME ${test} COMMAND ${wrapper} ${runner} run ${arg_UNPARSED_ARGUMENTS} --test-suite=${suite})
     set_tests_properties(${test} PROPERTIES LABELS "real-display;${display}" TIMEOUT 600
                          FIXTURES_REQUIRED "${fixtures}" RESOURCE_LOCK ${lock} ${skip}
                          ENVIRONMENT "${arg_ENVIRONMENT};${environment};REAL_DISPLAY=${display};XSIDE_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}-${display}-xside.txt")
+    # The wrapper's run puts the screen and the pointer back, or holds the seat's pointer.
+    test_covers(${test} ${covers})
   endforeach()
 endfunction()
