@@ -20,8 +20,8 @@ from gi.repository import Gio, GLib
 MUTTER = "org.gnome.Mutter"
 
 
-def bus_address(folder):
-    """The session bus of the compositor started in FOLDER (from its environment)."""
+def compositor(folder):
+    """The pid of the compositor started in FOLDER, and its environment."""
     with open(os.path.join(folder, "mutter.pid")) as f:
         leader = f.read().strip()
     for entry in os.listdir("/proc"):
@@ -37,20 +37,44 @@ def bus_address(folder):
         command = stat[stat.index("(") + 1:stat.rindex(")")]
         group = stat[stat.rindex(")") + 2:].split()[2]
         if command == "mutter" and group == leader:
-            for variable in environ:
-                if variable.startswith(b"DBUS_SESSION_BUS_ADDRESS="):
-                    # Its socket may lie in a /tmp of the compositor's own
-                    # mount namespace: reached through its root.
-                    address = variable.split(b"=", 1)[1].decode()
-                    return address.replace("unix:path=/", "unix:path=/proc/%s/root/" % entry, 1)
+            return entry, dict(v.decode().split("=", 1) for v in environ if b"=" in v)
     sys.exit("mutter-remote: no compositor of %s found" % folder)
 
 
+def elsewhere(pid):
+    """Whether the compositor runs in a user namespace of its own: its bus
+    then takes only clients of that namespace (it checks the user a client
+    claims against the one the kernel names)."""
+    return os.readlink("/proc/%s/ns/user" % pid) != os.readlink("/proc/self/ns/user")
+
+
 def connect(folder):
+    pid, environ = compositor(folder)
+    address = environ.get("DBUS_SESSION_BUS_ADDRESS", "")
+    if not address:
+        sys.exit("mutter-remote: the compositor of %s has no session bus" % folder)
+    # Its socket may lie in a /tmp of the compositor's own mount namespace:
+    # reached through its root, unless this process has joined it.
+    if os.readlink("/proc/%s/ns/mnt" % pid) != os.readlink("/proc/self/ns/mnt"):
+        address = address.replace("unix:path=/", "unix:path=/proc/%s/root/" % pid, 1)
     return Gio.DBusConnection.new_for_address_sync(
-        bus_address(folder),
-        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
         None, None)
+
+
+def joined(folder, verb, **options):
+    """Starts this script's VERB where it can reach the compositor's bus: in
+    its user and mount namespaces when it has its own (as their owner may;
+    the script read through a descriptor, since that /tmp is another)."""
+    pid, _ = compositor(folder)
+    script = os.open(os.path.abspath(__file__), os.O_RDONLY)
+    command = [sys.executable, "/proc/self/fd/%d" % script, folder, verb]
+    if elsewhere(pid):
+        command = ["nsenter", "--target", pid, "--user", "--mount", "--preserve-credentials"] + command
+    try:
+        return subprocess.Popen(command, pass_fds=(script,), **options)
+    finally:
+        os.close(script)
 
 
 def call(bus, path, interface, method, args=None, reply=None):
@@ -68,7 +92,9 @@ def mode(folder):
     sys.exit("mutter-remote: no mode in force: %r" % (state,))
 
 
-def hold(folder, command):
+def serve(folder):
+    """Gives the seat a pointer, says "ready", and moves it as asked on
+    DIR/remote.sock until its standard input closes."""
     bus = connect(folder)
     path = call(bus, "/org/gnome/Mutter/RemoteDesktop", "RemoteDesktop", "CreateSession", None, "(o)").unpack()[0]
     call(bus, path, "RemoteDesktop.Session", "Start")
@@ -81,7 +107,7 @@ def hold(folder, command):
     server.bind(address)
     server.listen(4)
 
-    def serve():
+    def moves():
         while True:
             peer, _ = server.accept()
             with peer:
@@ -93,16 +119,30 @@ def hold(folder, command):
                 except (GLib.Error, ValueError, IndexError) as error:
                     peer.sendall(("failed: %s\n" % error).encode())
 
-    threading.Thread(target=serve, daemon=True).start()
+    threading.Thread(target=moves, daemon=True).start()
+    print("ready", flush=True)
+    sys.stdin.read()
+    server.close()
+    os.unlink(address)
+    try:
+        call(bus, path, "RemoteDesktop.Session", "Stop")
+    except GLib.Error:
+        pass  # the compositor is gone already
+    return 0
+
+
+def hold(folder, command):
+    # The session lives as long as the server's connection: the server is a
+    # child, ended by closing its input once COMMAND has ended.
+    server = joined(folder, "serve", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    if server.stdout.readline().strip() != b"ready":
+        server.wait()
+        sys.exit("mutter-remote: the seat got no pointer")
     try:
         return subprocess.call(command)
     finally:
-        server.close()
-        os.unlink(address)
-        try:
-            call(bus, path, "RemoteDesktop.Session", "Stop")
-        except GLib.Error:
-            pass  # the compositor is gone already
+        server.stdin.close()
+        server.wait()
 
 
 def move(folder, dx, dy):
@@ -121,7 +161,12 @@ def main(argv):
         sys.exit(usage)
     folder, verb = os.path.abspath(argv[1]), argv[2]
     if verb == "mode" and len(argv) == 3:
+        pid, _ = compositor(folder)
+        return joined(folder, "inside-mode").wait() if elsewhere(pid) else mode(folder)
+    if verb == "inside-mode" and len(argv) == 3:
         return mode(folder)
+    if verb == "serve" and len(argv) == 3:
+        return serve(folder)
     if verb == "hold" and len(argv) > 3:
         return hold(folder, argv[3:])
     if verb == "move" and len(argv) == 5:
