@@ -136,8 +136,9 @@ pointer_name="the pointer"
 # mode, kept for the user to look at (any image viewer opens PNG).
 shots=''
 screenshot() {
-  [ -n "$shots" ] || shots=$(mktemp -d -t widget-demo-screens.XXXXXX)
-  if xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng > "$shots/$1.png" 2>/dev/null; then
+  if xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng > "$work/shot.png" 2>/dev/null; then
+    [ -n "$shots" ] || shots=$(mktemp -d -t widget-demo-screens.XXXXXX)
+    mv "$work/shot.png" "$shots/$1.png"
     echo "   screenshot: $shots/$1.png"
   else
     echo "   no screenshot (xwd, xwdtopnm and pnmtopng: see scripts/install-deps.sh)"
@@ -164,6 +165,9 @@ case $path in
     ;;
 esac
 [ $path != xwayland ] || check "xrandr: Xwayland's outputs" 1 $xwayland
+# A compositor's Xwayland has no screen of its own to take (its root window
+# refuses it): a compositor shows its monitor only to a screen cast.
+[ $path = xorg ] || [ $path = none ] || echo "   no screenshots on this path: the compositor shows its monitor only to a screen cast"
 
 step "Windows 95, the title's machine"
 winver() { lane run reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1; }
@@ -315,7 +319,6 @@ case $path in
   xwayland)
     before=$(xdisplay size "$xdir")
     check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
-    screenshot "1-$before"
     call 'CheckDisplaySettings 1600 1200 32' 0
     echo "   Xwayland lists modes but keeps the compositor's; the extension answers 1 only"
     echo "   when the screen then reads as asked:"
@@ -326,7 +329,6 @@ case $path in
     check "ChangeDisplaySettings answers as the screen then reads ($now)" \
       "$([ "${now%,*}" = 640,480 ] && echo 1 || echo 0)" "$changed"
     check "xrandr: the mode did not change" "$before" "$(xdisplay size "$xdir")"
-    screenshot 2-640x480
     [ "$changed" != 1 ] || call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
     ;;
   wayland)
