@@ -9,8 +9,8 @@
 # is the Xwayland of a headless GNOME compositor (mutter) of its own, as on a
 # Wayland desktop; with --wayland-driver, Wine's own Wayland driver draws on
 # that compositor (Wine 10 has one, Wine 8 none), which is read over its
-# session bus. It keeps a screenshot of the whole screen at each display mode
-# in a folder it names at its end.
+# session bus. On Xorg it keeps a screenshot of the whole screen at each
+# display mode in a folder it names at its end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
