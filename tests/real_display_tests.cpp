@@ -262,6 +262,16 @@ POINT MoveBy(int dx, int dy) {
     return at;
 }
 
+// Puts the seat's pointer on the middle of the monitor, over the host's
+// window wherever the compositor placed it (a window of 640x480 covers the
+// middle of 1024x768 at the top left and in the middle alike): to a corner,
+// where it stops, and back by half the monitor. Answers where Wine sees it.
+POINT PointerOnHost() {
+    MoveBy(5000, 5000);
+    const Size monitor = CompositorMode();
+    return MoveBy(-(monitor.width / 2), -(monitor.height / 2));
+}
+
 // The server runs at depth 24, which Windows programs see as 32 bits per pixel.
 constexpr int kScreenBpp = 32;
 
@@ -501,7 +511,7 @@ TEST_CASE("SetCursorPos under Wine's Wayland driver answers 1 and leaves the sea
     DisplayAsFound found;
     HostInFront host;
     Session s;
-    const POINT was = MoveBy(1, 1);
+    const POINT was = PointerOnHost();
     CAPTURE(was.x);
     CAPTURE(was.y);
     const POINT asked{was.x < 320 ? 600 : 40, was.y < 240 ? 400 : 30};  // well away from it
@@ -516,7 +526,14 @@ TEST_CASE("ClipCursor under Wine's Wayland driver confines the seat's pointer, a
     DisplayAsFound found;
     HostInFront host;
     Session s;
+    const POINT was = PointerOnHost();
+    CAPTURE(was.x);
+    CAPTURE(was.y);
     CHECK(host.Call(s, "ClipCursor", {I(100), I(100), I(300), I(200)}) == 1);
+    // A confinement takes hold once the pointer is inside its rectangle.
+    const POINT inside = MoveBy(200 - was.x, 150 - was.y);
+    CHECK(inside.x == 200);
+    CHECK(inside.y == 150);
     struct Move {
         int dx, dy;
         POINT expected;
