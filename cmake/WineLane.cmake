@@ -66,7 +66,10 @@ endfunction()
 
 # A headless Xorg (its state and log in xorg/), and the same on a Wayland
 # desktop: GNOME's compositor, headless, and its Xwayland (its state and log
-# in wayland/). Each with a prefix of its own: a prefix's Wine server keeps to one display.
+# in wayland/). Each with a prefix of its own: a prefix's Wine server keeps to
+# one display. A third prefix uses Wine's own Wayland driver on that
+# compositor; where Wine has none (Wine 8), its start and its tests exit 77
+# (the runner says why), which CTest reports as skipped.
 set(LANE_XORG_DIR ${CMAKE_BINARY_DIR}/xorg)
 set(LANE_XORG_FIXTURE xorg_${WIDGET_LANE})
 set(LANE_X11_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-x11)
@@ -76,38 +79,66 @@ set(LANE_WAYLAND_FIXTURE wayland_${WIDGET_LANE})
 set(LANE_XWAYLAND_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-xwayland)
 display_fixtures(wayland ${CMAKE_SOURCE_DIR}/cmake/wayland-display.sh ${LANE_WAYLAND_DIR} wine-xwayland
                  ${LANE_XWAYLAND_PREFIX})
+set(LANE_WAYLAND_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-wayland)
+set(LANE_WAYLAND_RUN bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_WAYLAND_PREFIX} --wayland ${LANE_WAYLAND_DIR})
+add_test(NAME ${WIDGET_LANE}.wine-wayland.start COMMAND ${LANE_WAYLAND_RUN} start)
+add_test(NAME ${WIDGET_LANE}.wine-wayland.stop COMMAND ${LANE_WAYLAND_RUN} stop)
+set_tests_properties(${WIDGET_LANE}.wine-wayland.start PROPERTIES FIXTURES_SETUP wine-wayland_${WIDGET_LANE}
+                     FIXTURES_REQUIRED wayland_${WIDGET_LANE} TIMEOUT 600 SKIP_RETURN_CODE 77)
+set_tests_properties(${WIDGET_LANE}.wine-wayland.stop PROPERTIES FIXTURES_CLEANUP wine-wayland_${WIDGET_LANE}
+                     FIXTURES_REQUIRED wayland_${WIDGET_LANE})
+test_covers(${WIDGET_LANE}.wine-wayland.start cmake/wine-lane.sh)
+test_covers(${WIDGET_LANE}.wine-wayland.stop cmake/wine-lane.sh)
 
 # A test program run on each display, under that display's prefix: NAME on
-# Xorg and NAME.xwayland on mutter's Xwayland. The program learns which from
-# REAL_DISPLAY (xorg or xwayland), and XSIDE_OUTPUT names a file of its own
-# for what it reads from the X side. On each display one at a time, since
-# they share the screen and the pointer; the wrapper puts both back if the
-# program leaves them changed, a crash included.
+# Xorg, NAME.xwayland on mutter's Xwayland and NAME.wayland under Wine's
+# Wayland driver on mutter. The program learns which from REAL_DISPLAY (xorg,
+# xwayland or wayland) and runs its test suite for it ("x" or "wayland");
+# XSIDE_OUTPUT names a file of its own for what it reads from outside. Under
+# the Wayland driver, the seat gets a pointer as a remote desktop gives it
+# (cmake/mutter-remote.py, which the program also asks for the compositor's
+# mode and to move the pointer). The displays on one compositor one at a
+# time, since they share the screen and the pointer; the wrapper puts both
+# back if the program leaves them changed, a crash included.
 #   real_display_test(NAME PROGRAM [ARGS...] [ENVIRONMENT VAR=VALUE...])
 function(real_display_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
-  foreach(display xorg xwayland)
+  set(remote ${CMAKE_SOURCE_DIR}/cmake/mutter-remote.py)
+  foreach(display xorg xwayland wayland)
+    set(suite x)
+    set(environment "")
+    set(skip "")
     if(display STREQUAL xorg)
       set(test ${WIDGET_LANE}.${name})
-      set(script xdisplay.sh)
-      set(dir ${LANE_XORG_DIR})
-      set(prefix ${LANE_X11_PREFIX})
+      set(wrapper bash ${CMAKE_SOURCE_DIR}/cmake/xdisplay.sh run ${LANE_XORG_DIR})
+      set(runner bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_X11_PREFIX} --x11 ${LANE_XORG_DIR}/display)
       set(fixtures "xorg_${WIDGET_LANE};wine-x11_${WIDGET_LANE}")
       set(lock display_${WIDGET_LANE})
-    else()
+      set(covers cmake/xdisplay.sh)
+    elseif(display STREQUAL xwayland)
       set(test ${WIDGET_LANE}.${name}.xwayland)
-      set(script wayland-display.sh)
-      set(dir ${LANE_WAYLAND_DIR})
-      set(prefix ${LANE_XWAYLAND_PREFIX})
+      set(wrapper bash ${CMAKE_SOURCE_DIR}/cmake/wayland-display.sh run ${LANE_WAYLAND_DIR})
+      set(runner bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_XWAYLAND_PREFIX} --x11 ${LANE_WAYLAND_DIR}/display)
       set(fixtures "wayland_${WIDGET_LANE};wine-xwayland_${WIDGET_LANE}")
       set(lock xwayland_${WIDGET_LANE})
+      set(covers cmake/wayland-display.sh cmake/xdisplay.sh)
+    else()
+      set(test ${WIDGET_LANE}.${name}.wayland)
+      # Debian's own Python, whose GLib bindings it uses.
+      set(wrapper /usr/bin/python3 ${remote} ${LANE_WAYLAND_DIR} hold)
+      set(runner ${LANE_WAYLAND_RUN})
+      set(fixtures "wayland_${WIDGET_LANE};wine-wayland_${WIDGET_LANE}")
+      set(lock xwayland_${WIDGET_LANE})
+      set(suite wayland)
+      set(environment "MUTTER_REMOTE=${remote};WAYLAND_DIR=${LANE_WAYLAND_DIR}")
+      set(skip SKIP_RETURN_CODE 77)
+      set(covers cmake/mutter-remote.py cmake/wine-lane.sh)
     endif()
-    add_test(NAME ${test} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/${script} run ${dir}
-             bash ${LANE_RUNNER} ${WIDGET_LANE} ${prefix} --x11 ${dir}/display run ${arg_UNPARSED_ARGUMENTS})
+    add_test(NAME ${test} COMMAND ${wrapper} ${runner} run ${arg_UNPARSED_ARGUMENTS} --test-suite=${suite})
     set_tests_properties(${test} PROPERTIES LABELS "real-display;${display}" TIMEOUT 600
-                         FIXTURES_REQUIRED "${fixtures}" RESOURCE_LOCK ${lock}
-                         ENVIRONMENT "${arg_ENVIRONMENT};REAL_DISPLAY=${display};XSIDE_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}-${display}-xside.txt")
-    # The wrapper's run puts the screen and the pointer back.
-    test_covers(${test} cmake/${script})
+                         FIXTURES_REQUIRED "${fixtures}" RESOURCE_LOCK ${lock} ${skip}
+                         ENVIRONMENT "${arg_ENVIRONMENT};${environment};REAL_DISPLAY=${display};XSIDE_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}-${display}-xside.txt")
+    # The wrapper's run puts the screen and the pointer back, or holds the seat's pointer.
+    test_covers(${test} ${covers})
   endforeach()
 endfunction()

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs Windows programs of one test lane under Wine, in one prefix. Every input
 # is an argument, so that any path works as it stands:
-#   wine-lane.sh LANE PREFIX [--x11 DISPLAY_FILE] VERB [ARGS...]
+#   wine-lane.sh LANE PREFIX [--x11 DISPLAY_FILE | --wayland DIR] VERB [ARGS...]
 # LANE is i686 or x64; PREFIX the Wine prefix, made on first use. With --x11
 # the prefix uses Wine's X11 driver on the X server whose display the file
-# names (cmake/xdisplay.sh writes it, the server's cookie beside it); without
-# it, Wine's null graphics driver. VERB:
+# names (cmake/xdisplay.sh writes it, the server's cookie beside it); with
+# --wayland, Wine's own Wayland driver on the compositor that
+# cmake/wayland-display.sh started in DIR (a Wine without one, such as Wine 8,
+# is told apart: every verb but stop then exits 77, saying so); without
+# either, Wine's null graphics driver. VERB:
 #   prepare               make the prefix if needed, start nothing
 #   start                 make the prefix if needed and start its wineserver
 #   run PROGRAM [ARGS...] run one program (the tests' emulator)
@@ -15,18 +18,20 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: wine-lane.sh i686|x64 PREFIX [--x11 DISPLAY_FILE] prepare|start|stop|path|run PROGRAM [ARGS...]" >&2
+  echo "usage: wine-lane.sh i686|x64 PREFIX [--x11 DISPLAY_FILE | --wayland DIR] prepare|start|stop|path|run PROGRAM [ARGS...]" >&2
   exit 2
 }
 [ $# -ge 3 ] || usage
 lane=$1 prefix=$2
 shift 2
-display_file=
-if [ "$1" = --x11 ]; then
-  [ $# -ge 3 ] || usage
-  display_file=$2
-  shift 2
-fi
+display_file='' wayland_dir=''
+case "$1" in
+  --x11 | --wayland)
+    [ $# -ge 3 ] || usage
+    if [ "$1" = --x11 ]; then display_file=$2; else wayland_dir=$2; fi
+    shift 2
+    ;;
+esac
 verb=$1
 shift
 case "$verb" in
@@ -131,6 +136,24 @@ if [ -n "$display_file" ]; then
     export DISPLAY XAUTHORITY
   fi
 fi
+if [ -n "$wayland_dir" ]; then
+  graphics=wayland
+  if [ "$verb" != stop ] && [ "$verb" != path ]; then
+    # Debian's Wine 8 has none; Wine 10 has it beside its X11 driver.
+    case "$lane" in
+      i686) driver=/usr/lib/i386-linux-gnu/wine/i386-unix/winewayland.so ;;
+      x64) driver=/usr/lib/x86_64-linux-gnu/wine/x86_64-unix/winewayland.so ;;
+    esac
+    [ -f "$driver" ] || { echo "wine-lane: skipped: this Wine has no Wayland driver (no $driver; Wine 10 has one)" >&2; exit 77; }
+    # The compositor's socket in its runtime folder; no X server, so that
+    # nothing of Wine's reaches Xwayland.
+    export XDG_RUNTIME_DIR=$wayland_dir/runtime
+    socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-[0-9]*' 2>/dev/null | sort | head -1)
+    [ -n "$socket" ] || { echo "wine-lane: no Wayland compositor started: no socket in $XDG_RUNTIME_DIR" >&2; exit 2; }
+    export WAYLAND_DISPLAY=${socket##*/}
+    unset DISPLAY
+  fi
+fi
 
 # What the marker holds once the prefix is set up as below; a prefix made by an
 # earlier version of these steps is set up again.
@@ -176,7 +199,7 @@ case "$verb" in
     choose_path
     ensure_prefix
     # A server left from an earlier run may hold a desktop on a display that is gone.
-    if [ "$graphics" = x11 ]; then
+    if [ "$graphics" != null ]; then
       "$server" -k 2> /dev/null || true
       "$server" -w 2> /dev/null || true
     fi

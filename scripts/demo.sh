@@ -3,28 +3,38 @@
 # install the title from a disc on drive Q:, call the extension's methods the
 # way the title's scripts do, then remove the title again. Each effect is
 # checked as it is shown: a mismatch is printed as one and the demo exits 1.
-# With an X server of its own (Xorg and its dummy driver), the display mode and
-# the pointer are read from the X side too. With --wayland, that X server is
-# the Xwayland of a headless GNOME compositor (mutter) of its own, as on a
-# Wayland desktop.
+# It runs on the display paths a Linux desktop has: by default Wine's X11
+# driver on an X server of its own (Xorg and its dummy driver), the display
+# mode and the pointer read from the X side too; with --wayland, that X server
+# is the Xwayland of a headless GNOME compositor (mutter) of its own, as on a
+# Wayland desktop; with --wayland-driver, Wine's own Wayland driver draws on
+# that compositor (Wine 10 has one, Wine 8 none), which is read over its
+# session bus. On Xorg it keeps a screenshot of the whole screen at each
+# display mode in a folder it names at its end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/lib.sh
 
+usage="usage: bash scripts/demo.sh [--wayland | --wayland-driver]"
 display_script=$root/cmake/xdisplay.sh
+path=xorg
 case "${1:-}" in
   "") ;;
-  --wayland) display_script=$root/cmake/wayland-display.sh ;;
-  *) echo "usage: bash scripts/demo.sh [--wayland]" >&2; exit 2 ;;
+  --wayland) display_script=$root/cmake/wayland-display.sh path=xwayland ;;
+  --wayland-driver) display_script=$root/cmake/wayland-display.sh path=wayland ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
-[ $# -le 1 ] || { echo "usage: bash scripts/demo.sh [--wayland]" >&2; exit 2; }
+[ $# -le 1 ] || { echo "$usage" >&2; exit 2; }
 
 # Whatever the demo starts or makes goes again however it ends, Ctrl-C and
 # SIGTERM included: so the traps come before anything is started or copied.
 work='' xdir='' session_pid='' prefix='' x11=()
 lane() { wine_lane i686 "$prefix" ${x11[@]+"${x11[@]}"} "$@"; }
 xdisplay() { bash "$display_script" "$@"; }
+# The compositor seen from outside (its mode; a remote desktop's pointer):
+# Debian's own Python, whose GLib bindings it uses.
+remote() { /usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" "$@"; }
 cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
@@ -92,36 +102,72 @@ if xdisplay start "$xdir" > "$work/display.log" 2>&1; then
   DISPLAY=$(cat "$xdir/display")
   export DISPLAY
   [ ! -f "$xdir/xauthority" ] || export XAUTHORITY=$xdir/xauthority
-  x11=(--x11 "$xdir/display")
-  sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
+  if [ $path = wayland ]; then
+    # Wine draws on the compositor itself; its runner sees to the rest.
+    x11=(--wayland "$xdir")
+    sed -i 's/^"Graphics"="null"$/"Graphics"="wayland"/' "$prefix/user.reg"
+    status=0
+    lane prepare > "$work/lane.log" 2>&1 || status=$?
+    if [ $status -eq 77 ]; then
+      echo "demo: --wayland-driver: $(cat "$work/lane.log")" >&2
+      exit 77
+    fi
+    [ $status -eq 0 ] || { cat "$work/lane.log" >&2; exit 1; }
+  else
+    x11=(--x11 "$xdir/display")
+    sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
+  fi
   # Xwayland marks its outputs so; their names vary with the compositor.
   outputs=$(xrandr --current --verbose 2>/dev/null) || outputs=
   if grep -q 'RANDR Emulation' <<< "$outputs"; then xwayland=1; fi
-elif [ "$display_script" = "$root/cmake/wayland-display.sh" ]; then
+elif [ $path != xorg ]; then
   echo "demo: the Wayland desktop did not start:" >&2
   cat "$work/display.log" >&2
   exit 1
 else
-  xdir=''
+  xdir='' path=none
 fi
 # What X clients read as the pointer: on Xwayland, Xwayland's own, which the
 # compositor's pointer does not follow.
 pointer_name="the pointer"
 [ $xwayland -eq 0 ] || pointer_name="the X pointer (Xwayland)"
 
+# A screenshot of the whole screen as the X server shows it, at each display
+# mode, kept for the user to look at (any image viewer opens PNG).
+shots=''
+screenshot() {
+  if xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng > "$work/shot.png" 2>/dev/null; then
+    [ -n "$shots" ] || shots=$(mktemp -d -t widget-demo-screens.XXXXXX)
+    mv "$work/shot.png" "$shots/$1.png"
+    echo "   screenshot: $shots/$1.png"
+  else
+    echo "   no screenshot (xwd, xwdtopnm and pnmtopng: see scripts/install-deps.sh)"
+  fi
+}
+
 step "A throwaway Windows in $prefix"
 lane start
 windows=$prefix/drive_c/windows
-if [ $xwayland -eq 1 ]; then
-  echo "   on Xwayland, the X server of a Wayland desktop of its own (GNOME's compositor, headless),"
-  echo "   $DISPLAY (xrandr: $(xdisplay size "$xdir"), output $(xrandr --current | awk '/ connected/ { print $1; exit }'))"
-elif [ -n "$xdir" ]; then
-  echo "   on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))"
-else
-  echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh):"
-  sed 's/^/     /' "$work/display.log"
-  echo "   the display and the pointer are not read from outside"
-fi
+case $path in
+  xwayland)
+    echo "   display path: Wine's X11 driver on Xwayland, the X server of a Wayland desktop of its own"
+    echo "   (GNOME's compositor, headless), $DISPLAY (xrandr: $(xdisplay size "$xdir"), output $(xrandr --current | awk '/ connected/ { print $1; exit }'))"
+    ;;
+  wayland)
+    echo "   display path: Wine's own Wayland driver on a Wayland desktop of its own (GNOME's compositor,"
+    echo "   headless; its monitor $(remote mode)), read over the compositor's session bus"
+    ;;
+  xorg) echo "   display path: Wine's X11 driver on an X server of its own, $DISPLAY (xrandr: $(xdisplay size "$xdir"))" ;;
+  none)
+    echo "   no X server to be had here (Xorg and its dummy driver; see scripts/install-deps.sh):"
+    sed 's/^/     /' "$work/display.log"
+    echo "   the display and the pointer are not read from outside"
+    ;;
+esac
+[ $path != xwayland ] || check "xrandr: Xwayland's outputs" 1 $xwayland
+# A compositor's Xwayland has no screen of its own to take (its root window
+# refuses it): a compositor shows its monitor only to a screen cast.
+[ $path = xorg ] || [ $path = none ] || echo "   no screenshots on this path: the compositor shows its monitor only to a screen cast"
 
 step "Windows 95, the title's machine"
 winver() { lane run reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1; }
@@ -194,7 +240,12 @@ mkfifo "$work/calls.fifo"
 exec 7<>"$work/calls.fifo"
 : > "$work/session"
 # (Without our end of the pipe: the session ends when we close it.)
-lane run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl < "$work/calls.fifo" > "$work/session" 2>&1 7>&- &
+# Under Wine's Wayland driver, the seat gets a pointer for the session's time,
+# as a remote desktop gives it (headless, it has none).
+holder=()
+[ $path != wayland ] || holder=(/usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" hold)
+${holder[@]+"${holder[@]}"} bash "$root/cmake/wine-lane.sh" i686 "$prefix" ${x11[@]+"${x11[@]}"} \
+  run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl < "$work/calls.fifo" > "$work/session" 2>&1 7>&- &
 session_pid=$!
 said=0
 # ask CALL: sends CALL, prints it with its answer; the answer in `answer`.
@@ -241,11 +292,14 @@ at() {
 step "The host's session: xtrarun --stage --repl, its window in front"
 ask GetStageWindowHandle
 check "the stage found" yes "$([ -n "${answer//\"/}" ] && echo yes || echo no)"
-if [ -n "$xdir" ]; then
+# The host's window found by its class, which Wine's X11 driver names after
+# the program: a compositor's frame around it (mutter 48) has the same title.
+host_window=(--onlyvisible --classname '^xtrarun\.exe$')
+if [ $path = xorg ] || [ $path = xwayland ]; then
   # A window manager shows it when it is ready (mutter about a second later).
   shown=no
   for k in $(seq 300); do
-    ! xdotool search --onlyvisible --name '^xtrarun$' >/dev/null 2>&1 || { shown=yes; break; }
+    ! xdotool search "${host_window[@]}" >/dev/null 2>&1 || { shown=yes; break; }
     sleep 0.1
   done
   check "the host's window shown on the X server" yes "$shown"
@@ -253,50 +307,79 @@ if [ -n "$xdir" ]; then
   # pointer to a clip only while its window has it, and without a window
   # manager the focus would follow the pointer off the window.
   # A compositor's window manager (mutter 48) gives it only as a pager asks.
-  xdotool search --onlyvisible --name '^xtrarun$' windowactivate >/dev/null 2>&1 || true
+  xdotool search "${host_window[@]}" windowactivate >/dev/null 2>&1 || true
   check "the host's window given the X input focus" yes \
-    "$(xdotool search --onlyvisible --name '^xtrarun$' windowfocus >/dev/null 2>&1 && echo yes || echo no)"
+    "$(xdotool search "${host_window[@]}" windowfocus >/dev/null 2>&1 && echo yes || echo no)"
 fi
 
 step "Display mode"
 ask GetDisplaySettings
 mode=${answer//\"/}
-if [ $xwayland -eq 1 ]; then
-  before=$(xdisplay size "$xdir")
-  check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
-  call 'CheckDisplaySettings 1600 1200 32' 0
-  echo "   Xwayland lists modes but keeps the compositor's; the extension answers 1 only"
-  echo "   when the screen then reads as asked:"
-  ask 'ChangeDisplaySettings 640 480 32'
-  changed=$answer
-  ask GetDisplaySettings
-  now=${answer//\"/}
-  check "ChangeDisplaySettings answers as the screen then reads ($now)" \
-    "$([ "${now%,*}" = 640,480 ] && echo 1 || echo 0)" "$changed"
-  check "xrandr: the mode did not change" "$before" "$(xdisplay size "$xdir")"
-  [ "$changed" != 1 ] || call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
-elif [ -n "$xdir" ]; then
-  before=$(xdisplay size "$xdir")
-  check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
-  call 'CheckDisplaySettings 1600 1200 32' 0
-  call 'ChangeDisplaySettings 640 480 32' 1
-  check "xrandr" 640x480 "$(xdisplay size "$xdir")"
-  call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
-  check "xrandr, back to the mode before" "$before" "$(xdisplay size "$xdir")"
-else
-  call "CheckDisplaySettings ${mode//,/ }" 1
-  call 'CheckDisplaySettings 12345 678 9' 0
-fi
+case $path in
+  xwayland)
+    before=$(xdisplay size "$xdir")
+    check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
+    call 'CheckDisplaySettings 1600 1200 32' 0
+    echo "   Xwayland lists modes but keeps the compositor's; the extension answers 1 only"
+    echo "   when the screen then reads as asked:"
+    ask 'ChangeDisplaySettings 640 480 32'
+    changed=$answer
+    ask GetDisplaySettings
+    now=${answer//\"/}
+    check "ChangeDisplaySettings answers as the screen then reads ($now)" \
+      "$([ "${now%,*}" = 640,480 ] && echo 1 || echo 0)" "$changed"
+    check "xrandr: the mode did not change" "$before" "$(xdisplay size "$xdir")"
+    [ "$changed" != 1 ] || call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
+    ;;
+  wayland)
+    before=$(remote mode)
+    check "GetDisplaySettings against the compositor's mode" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
+    call 'CheckDisplaySettings 1600 1200 32' 0
+    echo "   Wine emulates a smaller mode: it scales its windows to fill the monitor, and the"
+    echo "   title reads the mode it asked for, while the compositor keeps its own:"
+    call 'ChangeDisplaySettings 640 480 32' 1
+    call GetDisplaySettings '"640,480,32"'
+    check "the compositor's mode did not change" "$before" "$(remote mode)"
+    call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
+    call GetDisplaySettings "\"${before%x*},${before#*x},32\""
+    ;;
+  xorg)
+    before=$(xdisplay size "$xdir")
+    check "GetDisplaySettings against xrandr" "$before" "$(echo "$mode" | cut -d, -f1-2 | tr , x)"
+    screenshot "1-$before"
+    call 'CheckDisplaySettings 1600 1200 32' 0
+    call 'ChangeDisplaySettings 640 480 32' 1
+    check "xrandr" 640x480 "$(xdisplay size "$xdir")"
+    screenshot 2-640x480
+    call "ChangeDisplaySettings ${before%x*} ${before#*x} 32" 1
+    check "xrandr, back to the mode before" "$before" "$(xdisplay size "$xdir")"
+    ;;
+  none)
+    call "CheckDisplaySettings ${mode//,/ }" 1
+    call 'CheckDisplaySettings 12345 678 9' 0
+    ;;
+esac
 
 step "Cursor"
 call 'SetCursorPos 100 200' 1
-[ -z "$xdir" ] || at "100 200" "$pointer_name, read with xdotool"
-call 'ClipCursor 0 0 320 240' 1
-[ -z "$xdir" ] || at "319 239" "while the clip holds, $pointer_name moved from the X side to 600 400 lands on its edge" "600 400"
-call 'SetCursorPos 600 400' 1
-[ -z "$xdir" ] || at "319 239" "SetCursorPos 600 400: $pointer_name lands on the clip's edge (right and bottom lie outside)"
-call 'ClipCursor 0 0 0 0' 1
-[ -z "$xdir" ] || at "600 400" "released, $pointer_name moved from the X side to 600 400 gets there" "600 400"
+case $path in
+  xorg | xwayland)
+    at "100 200" "$pointer_name, read with xdotool"
+    call 'ClipCursor 0 0 320 240' 1
+    at "319 239" "while the clip holds, $pointer_name moved from the X side to 600 400 lands on its edge" "600 400"
+    call 'SetCursorPos 600 400' 1
+    at "319 239" "SetCursorPos 600 400: $pointer_name lands on the clip's edge (right and bottom lie outside)"
+    call 'ClipCursor 0 0 0 0' 1
+    at "600 400" "released, $pointer_name moved from the X side to 600 400 gets there" "600 400"
+    ;;
+  wayland | none)
+    [ $path = none ] || echo "   no Wayland client may put the compositor's pointer anywhere: it stays where it was;
+   a clip confines it (the real-display tests move it as a remote desktop does, and check both)"
+    call 'ClipCursor 0 0 320 240' 1
+    call 'SetCursorPos 600 400' 1
+    call 'ClipCursor 0 0 0 0' 1
+    ;;
+esac
 
 step "Timers on the stage"
 call 'SetTimer 7 250' 1
@@ -318,6 +401,7 @@ fi
 check "exit code" 0 "$code"
 check "C:\\windows\\tollek" gone "$([ -e "$windows/tollek" ] && echo there || echo gone)"
 
+[ -z "$shots" ] || printf '\nScreenshots of the whole screen at each display mode, kept: %s\n' "$shots"
 if [ $mismatches -eq 0 ]; then
   printf '\nDone: every effect as expected.\n'
 else

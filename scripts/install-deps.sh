@@ -20,6 +20,15 @@ done
 # The same tests on a Wayland desktop: GNOME's compositor run headless, its
 # Xwayland, and a session bus of its own (dbus-run-session is in dbus-bin).
 pkgs+=(mutter xwayland dbus-daemon dbus-bin)
+# Wine's own Wayland driver on it (Wine 10; the libraries it loads, both
+# lanes), and the compositor read and given a pointer over its session bus
+# as a remote desktop does (cmake/mutter-remote.py, Debian's python3 and GLib).
+for lib in libwayland-client0 libxkbcommon0; do
+  pkgs+=("$lib:amd64" "$lib:i386")
+done
+pkgs+=(python3-gi gir1.2-glib-2.0)
+# The demo's screenshots: xwd, then netpbm's converters to PNG.
+pkgs+=(x11-apps netpbm)
 # Fault tests: a FUSE file system that fails reads like a scratched disc.
 # Shipped-file checks read the PE structure; coverage reports for the reader.
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)

@@ -32,5 +32,8 @@ x64|--x11 display start extra
 x64|run
 x64|bogus
 x64|--x11
+x64|start --wayland dir
+x64|--wayland dir
+x64|--wayland dir --x11 display start
 CASES
 finish "extra and missing words refused with the usage"

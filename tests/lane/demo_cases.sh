@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The demo's failure branches, reached with stand-ins put first on PATH: each
+# must end the demo with exit code 1 and say what went wrong.
+#   demo_cases.sh DEMO
+set -uo pipefail
+demo=$1
+source "$(dirname "$0")/../../scripts/lib.sh"
+work=$(mktemp -d)
+at_exit rm -rf "$work"
+
+# stand_in CASE NAME SCRIPT: a command NAME for CASE, its body SCRIPT (sh).
+stand_in() {
+  mkdir -p "$work/$1"
+  printf '#!/bin/sh\n%s\n' "$3" > "$work/$1/$2"
+  chmod +x "$work/$1/$2"
+}
+real_xdotool=$(command -v xdotool)
+
+# A compositor that cannot start: the desktop asked for is not there.
+stand_in no-compositor mutter 'exit 1'
+# An X pointer read elsewhere than where the title put it.
+stand_in pointer-elsewhere xdotool "case \"\$1\" in
+  getmouselocation) echo 'x:5 y:5 screen:0 window:1' ;;
+  *) exec '$real_xdotool' \"\$@\" ;;
+esac"
+
+# CASE OPTION TEXT: the demo with CASE's stand-ins exits 1 and prints TEXT.
+cases=(
+  "no-compositor|--wayland|demo: the Wayland desktop did not start"
+  "pointer-elsewhere||MISMATCH: the pointer, read with xdotool: expected 100 200, got 5 5"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name option text <<< "$row"
+  status=0
+  PATH=$work/$name:$PATH bash "$demo" ${option:+"$option"} > "$work/$name.log" 2>&1 || status=$?
+  [ $status -eq 1 ] || fail "$name: exit code $status, not 1"
+  grep -qF -- "$text" "$work/$name.log" || { fail "$name: no '$text' in its output:"; tail -n 15 "$work/$name.log"; }
+done
+finish "the demo ends with exit code 1 and says why, for each failure"
