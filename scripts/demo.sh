@@ -129,6 +129,7 @@ show "reg add HKCU\\Software\\Wine /v Version /d win95"
 winver win95
 
 step "A title disc on drive Q:"
+# shellcheck source=../tests/title_disc.sh
 source "$root/tests/title_disc.sh"
 disc=$work/disc
 # The information file names an old Startup entry for the installer to remove.

@@ -70,8 +70,7 @@ write_ctest_file() {
 # file that can vanish between cp's listing and its copy: then it copies again.
 copy_lane_prefix() {
   cmp -s "$1/.lane-ready" "$2/.lane-ready" && return 0
-  local try
-  for try in 1 2 3 4; do
+  for _ in 1 2 3 4; do
     rm -rf "$2"
     cp -a "$1" "$2" 2> "$2.copy.log" && { rm -f "$2.copy.log"; return 0; }
     sleep 1

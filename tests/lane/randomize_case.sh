@@ -28,7 +28,7 @@ find_ping() {
   done
   return 1
 }
-pid= waited=0
+pid='' waited=0
 while [ -z "$pid" ] && [ $waited -lt 600 ] && kill -0 "$runner" 2>/dev/null; do
   pid=$(find_ping) || { sleep 0.1; waited=$((waited + 1)); }
 done
