@@ -162,7 +162,7 @@ status=$?
 kill -INT "$runner"
 wait "$runner"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back after two runs at once"
-[ -z "$(ls build/mutate/ | grep copy)" ] || fail "a saved copy is left after two runs at once: $(ls build/mutate/)"
+[ -z "$(find build/mutate -mindepth 1 -maxdepth 1 -name '*copy*')" ] || fail "a saved copy is left after two runs at once: $(ls build/mutate/)"
 stop_test "the first run's test is still running"
 
 # A run killed outright leaves the mutant in place; the next run puts the
