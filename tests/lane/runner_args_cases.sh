@@ -5,11 +5,8 @@
 # ja_JP.UTF-8 stops any verb that gets past the check at once, before Wine.
 # Collects every failure.
 #   runner_args_cases.sh WINE_LANE_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 runner=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 printf '#!/bin/sh\necho C\n' > "$work/bin/locale"
 chmod +x "$work/bin/locale"

@@ -5,11 +5,8 @@
 # bite, over small trees that each hold one slip it must name; a variable set
 # in a sourced file must not count as a slip.
 #   bash tests/lane/shellcheck_cases.sh SOURCE_DIR
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 src=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 
 # check_tree ROOT: prints the findings and fails when there are any.
 check_tree() (
