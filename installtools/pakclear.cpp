@@ -3,8 +3,8 @@
 // whatever became of the ones before; the exit code is always 0.
 #include <windows.h>
 
-#include "filelist.h"
-#include "rt.h"
+#include "installtools/filelist.h"
+#include "rt/rt.h"
 
 using namespace installtools;
 

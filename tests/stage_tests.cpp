@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "iat.h"
-#include "heaplog.h"
-#include "method_session.h"
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/iat.h"
+#include "tests/heaplog.h"
+#include "tests/method_session.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 using namespace host;
 using namespace patches;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stow.h"
+#include "installtools/stow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xtrarun.h"
+#include "tools/xtrarun.h"
 
 #include <windows.h>
 
@@ -9,10 +9,10 @@
 #include <memory>
 #include <ostream>
 
-#include "codepage.h"
-#include "methodtable.h"
-#include "options.h"
-#include "standin.h"
+#include "tools/codepage.h"
+#include "host/methodtable.h"
+#include "tools/options.h"
+#include "host/standin.h"
 
 namespace xtrarun {
 namespace {

@@ -1,7 +1,7 @@
-#include "scriptclass.h"
+#include "widget/scriptclass.h"
 
-#include "dispatch.h"
-#include "guids.h"
+#include "widget/dispatch.h"
+#include "widget/guids.h"
 
 namespace widget {
 

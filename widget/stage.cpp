@@ -1,6 +1,6 @@
-#include "handlers.h"
-#include "rt.h"
-#include "values.h"
+#include "widget/handlers.h"
+#include "rt/rt.h"
+#include "widget/values.h"
 
 namespace widget {
 
