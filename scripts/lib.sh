@@ -82,6 +82,7 @@ copy_lane_prefix() {
       { rm -rf "$2" && mv "$2.new" "$2" && rm -f "$2.copy.log" && return 0; }
     sleep 1
   done
+  rm -rf "$2.new"
   cat "$2.copy.log" >&2
   return 1
 }
