@@ -39,4 +39,5 @@ CASES
 out=$(bash "$runner" x64 "$work/prefix" --from "$work/lane-prefix" --x11 "$work/display" prepare 2>&1)
 [ $? -eq 2 ] && [ "$out" = "wine-lane: no X server started: $work/display is missing" ] ||
   fail "--from and --x11 before the verb: $out"
+out=$(bash "$runner" x64 "$work/prefix" --from "$work/lane-prefix" stop 2>&1) || fail "--from before stop: $out"
 finish "extra and missing words refused with the usage"
