@@ -61,9 +61,10 @@ case "$cmd" in
     done
     stop_all  # one left over from an interrupted run
     rm -f "$dir/xauthority"
-    (umask 077 && mkdir "$dir/runtime")
+    # Interrupted, it stops what it started and removes what it made.
     pid=
-    trap '[ -z "$pid" ] || stop_group "$pid"; exit 130' INT TERM HUP
+    trap '[ -z "$pid" ] || stop_group "$pid"; stop_all; rm -f "$dir/mutter.log" "$dir/xauthority"; exit 130' INT TERM HUP
+    (umask 077 && mkdir "$dir/runtime")
     # Its own session and process group, so that stop reaches all of it.
     setsid bash "$here/wayland-display.sh" serve "$dir" </dev/null >"$dir/mutter.log" 2>&1 &
     pid=$!
@@ -90,6 +91,12 @@ case "$cmd" in
     done
     echo "could not start mutter and its Xwayland; see $dir/mutter.log:" >&2
     tail -n 5 "$dir/mutter.log" >&2
+    # Mutter tries the displays :0 to :49 only, each also by its abstract
+    # socket name, which any user can hold.
+    held=$(awk '$NF ~ /^@\/tmp\/\.X11-unix\/X([0-9]|[1-4][0-9])$/ { held[$NF] = 1 }
+                END { n = 0; for (k in held) n++; print n }' /proc/net/unix 2>/dev/null) || held=0
+    [ "$held" != 50 ] ||
+      echo "wayland-display: every X display name mutter tries, :0 to :49, is held (abstract sockets @/tmp/.X11-unix/X0 to X49, see /proc/net/unix)" >&2
     stop_group $pid
     rm -f "$dir/mutter.pid"
     exit 1

@@ -72,6 +72,12 @@ if [ -n "${2:-}" ]; then
     mkdir -m 700 "$dir"
   fi
   why=$(trusted_folder "$dir") || { echo "debian-check: refusing $dir: $why" >&2; exit 2; }
+  # Root re-modes DIR and empties DIR/root: only a folder that is new, empty
+  # or marked by an earlier run, not one that holds anything else.
+  if [ -f "$dir/.debian-check" ] && [ ! -L "$dir/.debian-check" ]; then :
+  elif [ -z "$(ls -A "$dir")" ]; then : > "$dir/.debian-check"
+  else echo "debian-check: refusing $dir: it holds files, and no earlier run made it (no $dir/.debian-check)" >&2; exit 2
+  fi
   owned=1
 else
   dir=$(mktemp -d -t "debian-check-$release.XXXXXX")
@@ -81,11 +87,22 @@ root=$dir/root
 
 # The new user's uid is one no account on this machine has: a user of this
 # machine with that uid could reach into the system's processes, and through
-# them into its files, which root then runs install-deps.sh from.
+# them into its files, which root then runs install-deps.sh from. Nor one in
+# a user's subordinate ranges (/etc/subuid, /etc/subgid): newuidmap lets that
+# user's namespaces act as it.
+subordinate() {
+  local f
+  for f in /etc/subuid /etc/subgid; do
+    [ ! -f "$f" ] || awk -F: -v n="$1" '$2 ~ /^[0-9]+$/ && $3 ~ /^[0-9]+$/ && n >= $2 + 0 && n < $2 + $3 { found = 1 }
+                                       END { exit !found }' "$f" && return 0
+  done
+  return 1
+}
 free_uid() {
   local u
   for ((u = 50000; u < 60000; u++)); do
-    if ! getent passwd "$u" >/dev/null && ! getent group "$u" >/dev/null && [ -z "$(ps -o pid= -u "$u")" ]; then
+    if ! getent passwd "$u" >/dev/null && ! getent group "$u" >/dev/null && ! subordinate "$u" &&
+       [ -z "$(ps -o pid= -u "$u")" ]; then
       echo "$u"; return 0
     fi
   done
@@ -106,7 +123,17 @@ clean_up() {
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*"; }
+# What the sandbox wrote, as shown on root's terminal: without control
+# characters (but tab and newline), with which it could retitle or clear the
+# terminal or have it answer a query into root's input; C1 ones included, as
+# UTF-8 writes them.
+shown() { LC_ALL=C tr -d '\000-\010\013-\037\177' | LC_ALL=C sed $'s/\xc2[\x80-\x9f]//g'; }
+log() { printf '%s %s\n' "$(date -u +%H:%M:%S)" "$*" | shown; }
+# A file below the root read only when it is a regular one, reached through
+# no link: the kept system's root may have made it or a folder on its way a
+# link out of the root, or made it a FIFO that would hold the check.
+#   regular PATH   (PATH relative to the root)
+regular() { [ -f "$root/$1" ] && [ "$(realpath "$root/$1")" = "$(realpath "$root")/$1" ]; }
 started=$(date +%s)
 
 # A whole system with setuid programs is to lie in the folder: from before it
@@ -124,7 +151,8 @@ if [ $reuse -eq 1 ]; then
   for d in "$root/home" "$root/home/user"; do
     [ -d "$d" ] && [ ! -L "$d" ] || { echo "debian-check: $d of the kept system is no folder: not reused" >&2; exit 2; }
   done
-  user=$(awk -F: '$1 == "user" { print $3 }' "$root/etc/passwd")
+  user=
+  ! regular etc/passwd || user=$(awk -F: '$1 == "user" { print $3 }' "$root/etc/passwd")
   [[ "$user" =~ ^[0-9]+$ ]] || { echo "debian-check: the kept system has no user" >&2; exit 2; }
   ! getent passwd "$user" >/dev/null || { echo "debian-check: uid $user of the kept system now has an account here" >&2; exit 2; }
   close_folder
@@ -133,7 +161,7 @@ else
   if [ ! -s "$dir/$release.tar" ]; then
     log "making a minimal $release system (log: $dir/mmdebstrap.log)"
     mmdebstrap --variant=apt --format=tar --include=ca-certificates,git "$release" "$dir/$release.tar.new" \
-      > "$dir/mmdebstrap.log" 2>&1 || { tail -20 "$dir/mmdebstrap.log" >&2; exit 1; }
+      > "$dir/mmdebstrap.log" 2>&1 || { tail -20 "$dir/mmdebstrap.log" | shown >&2; exit 1; }
     mv "$dir/$release.tar.new" "$dir/$release.tar"
   fi
   user=$(free_uid) || { echo "debian-check: no free uid from 50000 to 59999 for the system's user" >&2; exit 2; }
@@ -148,8 +176,12 @@ git clone -q --no-local "$src" "$root/home/user/widget"
 chown -R "$user:$user" "$root/home/user"
 made=$(date +%s)
 # Read as text: the system's root may have written the file (an earlier run's
-# root step, with --reuse), and root here runs nothing it wrote.
-name=$(head -c 4096 "$root/etc/os-release" 2>/dev/null | sed -n 's/^PRETTY_NAME=//p') || true
+# root step, with --reuse), and root here runs nothing it wrote. Debian's
+# etc/os-release is a link to usr/lib/os-release.
+name=
+for f in etc/os-release usr/lib/os-release; do
+  if regular $f; then name=$(head -c 4096 "$root/$f" | sed -n 's/^PRETTY_NAME=//p') || true; break; fi
+done
 name=${name%%$'\n'*}
 name=${name#[\"\']} name=${name%[\"\']}
 log "system ready in $((made - started)) s: $name"
@@ -171,13 +203,15 @@ inside() {
   if [ "$as" = root ]; then
     # Root of the system only: what dpkg, apt and the maintainer scripts need
     # for files, users and apt's own unprivileged downloads, not mounts,
-    # devices, modules or raw access.
+    # devices, modules or raw access. Not DAC_READ_SEARCH either: with it,
+    # open_by_handle_at opens any file of the file system DIR lies on, the
+    # host's own; DAC_OVERRIDE lets dpkg read and write within the root.
     # /proc/sys read-only: it could otherwise set the host's sysctls. Only
     # here: over the user's /proc, the bind would make the kernel refuse the
     # fresh /proc that the fault tests' own PID namespace mounts, and the
     # user can write no sysctl anyway.
     args+=(--ro-bind /proc/sys /proc/sys --cap-drop ALL)
-    for cap in CHOWN DAC_OVERRIDE DAC_READ_SEARCH FOWNER FSETID KILL SETGID SETUID SETFCAP; do
+    for cap in CHOWN DAC_OVERRIDE FOWNER FSETID KILL SETGID SETUID SETFCAP; do
       args+=(--cap-add "CAP_$cap")
     done
     args+=(--setenv HOME /root --chdir /home/user/widget)
@@ -200,15 +234,15 @@ if [ $reuse -eq 0 ]; then
   root_cmd=$(sed -n 's/^run as root: *//p' "$dir/1-setup.log" | head -1)
   if [ $status -eq 0 ] || [ -z "$root_cmd" ]; then
     echo "debian-check: setup.sh did not stop to name a command to run as root (exit $status):" >&2
-    tail -20 "$dir/1-setup.log" >&2
+    tail -20 "$dir/1-setup.log" | shown >&2
     exit 1
   fi
-  sed -n '1,40p' "$dir/1-setup.log"
+  sed -n '1,40p' "$dir/1-setup.log" | shown
 
   log "2. as root: $root_cmd (log: $dir/2-root.log)"
   t=$(date +%s)
-  inside root "$dir/2-root.log" bash -c "$root_cmd" || { tail -30 "$dir/2-root.log" >&2; exit 1; }
-  grep -v '^\(Get\|Selecting\|Preparing\|Unpacking\|Setting up\|Processing\|(Reading\)' "$dir/2-root.log" | tail -15
+  inside root "$dir/2-root.log" bash -c "$root_cmd" || { tail -30 "$dir/2-root.log" | shown >&2; exit 1; }
+  grep -v '^\(Get\|Selecting\|Preparing\|Unpacking\|Setting up\|Processing\|(Reading\)' "$dir/2-root.log" | tail -15 | shown
   log "installed in $(($(date +%s) - t)) s"
 
 fi
@@ -218,7 +252,7 @@ t=$(date +%s)
 setup_status=0
 inside user "$dir/3-setup.log" bash scripts/setup.sh || setup_status=$?
 log "setup.sh exit $setup_status in $(($(date +%s) - t)) s"
-[ $setup_status -eq 0 ] || tail -30 "$dir/3-setup.log"
+[ $setup_status -eq 0 ] || tail -30 "$dir/3-setup.log" | shown
 # The test command all the same: its figures tell more than setup's failure.
 t=$(date +%s)
 status=0
@@ -228,8 +262,8 @@ inside user "$dir/4-test.log" bash -c \
    echo "left running:"; for p in /proc/[0-9]*; do n=${p#/proc/}; [ "$n" -gt 1 ] && [ "$n" != $$ ] && read -r c < "$p/comm" && echo "  $n $c"; done
    exit $s' || status=$?
 log "test.sh exit $status in $(($(date +%s) - t)) s"
-grep -E '^[0-9]+% tests passed|^The following tests|^[[:space:]]+[0-9]+ - |^Total Test time' "$dir/4-test.log" || true
-sed -n '/^left running:/,$p' "$dir/4-test.log"
+grep -E '^[0-9]+% tests passed|^The following tests|^[[:space:]]+[0-9]+ - |^Total Test time' "$dir/4-test.log" | shown || true
+sed -n '/^left running:/,$p' "$dir/4-test.log" | shown
 log "$release: $(($(date +%s) - started)) s in all"
 [ $status -ne 0 ] || status=$setup_status
 exit $status

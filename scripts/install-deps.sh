@@ -52,25 +52,28 @@ has_locale() {
 codename=${VERSION_CODENAME:-}
 [ -n "$codename" ] || { echo "install-deps: /etc/os-release names no release (VERSION_CODENAME)" >&2; exit 1; }
 
-missing=()
-for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
 # A machine that runs i386 programs itself, or through its own binfmt_misc
 # entry, needs no qemu-user of ours.
 # The lanes' runner tells, with its probe in a private folder of its own;
 # the prefix it is given is never made.
 i386_path() { bash "$cmake_dir/wine-lane.sh" i686 /nonexistent/prefix path 2>/dev/null || true; }
-need_qemu=0
-case "$(i386_path)" in
-  native|machine) ;;
-  *) qemu_version_ok "$(installed_version $qemu)" || need_qemu=1 ;;
-esac
-need_i386=0; has_i386 || need_i386=1
-need_locale=0; has_locale || need_locale=1
-
-if [ ${#missing[@]} -eq 0 ] && [ $need_qemu -eq 0 ] && [ $need_i386 -eq 0 ] && [ $need_locale -eq 0 ]; then
-  echo "dependencies installed"
-  exit 0
-fi
+# What is missing; with nothing, it says so and ends.
+survey() {
+  missing=()
+  for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
+  need_qemu=0
+  case "$(i386_path)" in
+    native|machine) ;;
+    *) qemu_version_ok "$(installed_version $qemu)" || need_qemu=1 ;;
+  esac
+  need_i386=0; has_i386 || need_i386=1
+  need_locale=0; has_locale || need_locale=1
+  if [ ${#missing[@]} -eq 0 ] && [ $need_qemu -eq 0 ] && [ $need_i386 -eq 0 ] && [ $need_locale -eq 0 ]; then
+    echo "dependencies installed"
+    exit 0
+  fi
+}
+survey
 
 # Where qemu-user 9 comes from: the release itself, or its backports (Debian 12
 # has 7.2). Known for sure only once the package lists are current.
@@ -107,6 +110,9 @@ die() { echo "install-deps: $*" >&2; exit 1; }
 # is on a folder only root can change, so no one else can plant it.
 exec 9< /etc/apt/sources.list.d
 flock -n 9 || { echo "waiting for another run of install-deps.sh to end"; flock 9; }
+# What another run did before the lock was ours is not done again (nor,
+# interrupted, taken back as if it were this run's).
+survey
 
 # A list that could not be fetched fails the update (apt 2.6 and later; an
 # older apt ignores the option), rather than leaving old or no lists behind.

@@ -41,6 +41,7 @@ import json
 import os
 import random
 import re
+import shlex
 import signal
 import stat
 import subprocess
@@ -63,17 +64,31 @@ def on_signal(number, frame):
     raise Interrupted(signal.Signals(number).name)
 
 
-def run(command, cwd, timeout=None):
-    """Runs a shell command in its own process group; its output goes to a
-    log. Answers its exit code, or None when it ran out of time."""
+def run(command, cwd, timeout=None, wrapper=""):
+    """Runs a shell command in its own process group, under WRAPPER if one is
+    given; its output goes to a log. Answers its exit code, or None when it ran
+    out of time. The time counts from when the wrapper starts the command: a
+    wait for a free Wine slot is no test running long."""
     log = open(os.path.join(cwd, "build", "mutate", "last-%d.log" % os.getpid()), "w")
+    started = os.path.join(cwd, "build", "mutate", "started-%d" % os.getpid())
+    if wrapper:
+        if os.path.exists(started):
+            os.remove(started)
+        command = "%s sh -c %s" % (wrapper, shlex.quote(": > %s; %s" % (shlex.quote(started), command)))
     process = subprocess.Popen(command, shell=True, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
                                stdin=subprocess.DEVNULL, start_new_session=True)
+    began = None if wrapper else time.monotonic()
     try:
-        return process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        stop_group(process)
-        return None
+        while True:
+            try:
+                return process.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                pass
+            if began is None and os.path.exists(started):
+                began = time.monotonic()
+            if timeout is not None and began is not None and time.monotonic() - began > timeout:
+                stop_group(process)
+                return None
     except BaseException:
         stop_group(process)
         raise
@@ -198,7 +213,8 @@ def is_statement(line, kind, header=False):
             not re.match(r"\s*[\w-]+\s*\(\)", blank)
     return not stripped.endswith((":", ",", "(", "[", "{", "\\")) and \
         not stripped.startswith(("return", "def ", "class ", "else", "elif", "import", "from", ")", "]", "}", "\"", "'",
-                                 "@", "if ", "while ", "for ", "try", "except", "finally", "with "))
+                                 "@", "if ", "while ", "for ", "try", "except", "finally", "with ")) and \
+        stripped != "pass"
 
 
 def dropped_words(code, blank):
@@ -332,11 +348,11 @@ def name_parts(name):
     return {part.lower() for part in re.findall(r"[A-Z]?[a-z]+|[A-Z]+(?![a-z])|\d+", name) if len(part) >= 3}
 
 
-def siblings_of(name, names, order):
+def siblings_of(name, names, order, fits=lambda other: True):
     """The names a copy-paste slip would put in NAME's place: those that share
-    a part of their name with it, nearest in the file first, two at most."""
+    a part of their name with it and fit, nearest in the file first, two at most."""
     at = order.get(name, 0)
-    near = [other for other in names if other != name and name_parts(other) & name_parts(name)]
+    near = [other for other in names if other != name and name_parts(other) & name_parts(name) and fits(other)]
     return sorted(near, key=lambda other: abs(order.get(other, 0) - at))[:2]
 
 
@@ -393,11 +409,9 @@ def sibling_calls(line, number, kind, functions, scripts):
         else:
             calls = re.finditer(r"(?<![\w.:])%s(?=\s*\()" % re.escape(name), blank)
         for call in calls:
-            for other in siblings_of(name, functions, order):
-                # A C++ call keeps to siblings that take as many arguments.
-                if kind == "c" and (functions[other][1] < 0 or
-                                    functions[other][1] != arity(blank, blank.find("(", call.end()))):
-                    continue
+            # A C++ call keeps to siblings that take as many arguments.
+            count = arity(blank, blank.find("(", call.end())) if kind == "c" else 0
+            for other in siblings_of(name, functions, order, lambda other: count >= 0 and functions[other][1] == count):
                 found.append(("call %s for %s" % (other, name), code[:call.start()] + other + code[call.end():] + tail))
     # Another script the file names, in a text too: a path in quotes is still the one run.
     for named in re.finditer(r"[\w.-]+\.(sh|py)\b", code):
@@ -682,7 +696,8 @@ def main():
             covering[path] = (name_pattern(name for name, _ in names), any(fixtures for _, fixtures in names)) \
                 if names else None
         if args.list:
-            print("  %s: %s" % (path, "tests %s" % covering[path][0] if covering.get(path) else "no test covers it"))
+            print("  %s: %s" % (path, "tests %s" % covering[path][0] if covering.get(path) else
+                                "no test covers it" if tests is not None or args.tests else "no test list"))
     if args.list:
         for path, number, operator, old, new in chosen:
             print("  %s:%d  %s\n    - %s\n    + %s" % (path, number, operator, shown(old), shown(new)))
@@ -730,6 +745,18 @@ def shown(text):
     return " / ".join(line.strip() for line in text.split("\n"))
 
 
+def parses(path, kind):
+    if kind == "python":
+        try:
+            with open(path, "rb") as source:
+                compile(source.read(), path, "exec")
+            return True
+        except (SyntaxError, ValueError):
+            return False
+    return subprocess.run(["bash", "-n", path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
 def try_mutant(args, root, saved, path, number, old, new, covering, spent):
     """Writes the mutant, builds what it needs and runs its tests; the file is
     back as it was however this ends. Answers the verdict."""
@@ -743,17 +770,20 @@ def try_mutant(args, root, saved, path, number, old, new, covering, spent):
         with held_signals():
             saved.keep(path, original)
             saved.write(b"\n".join(lines))
-        # A script is run as it stands: nothing to build.
+        # A script is run as it stands: nothing to build, but one that no
+        # longer parses is left out as C++ that does not build.
         if kind_of(path) == "c":
             began = time.monotonic()
             built = run(args.build, root, args.timeout)
             spent["build"] += time.monotonic() - began
             if built != 0:
                 return "not built"
+        elif not parses(target, kind_of(path)):
+            return "not built"
         began = time.monotonic()
         pattern, starts_lane = covering
         test = args.test.replace("{tests}", pattern)
-        code = run((args.wrapper + " " if args.wrapper and starts_lane else "") + test, root, args.timeout)
+        code = run(test, root, args.timeout, args.wrapper if starts_lane else "")
         spent["test"] += time.monotonic() - began
         return "survived" if code == 0 else "killed"
     finally:

@@ -7,12 +7,19 @@
 #     lead root to delete and re-mode any folder), or when a folder on the
 #     path as given can be changed by others; the sticky bit excuses others'
 #     write permission only on the way to DIR, not on DIR itself;
+#   - an existing DIR is taken only when empty or an earlier run's;
 #   - DIR is closed (mode 710) before the system is unpacked into it;
+#   - the system's uid lies outside the subordinate ranges of /etc/subuid
+#     and /etc/subgid (bound over them in a mount namespace of the case's);
 #   - nothing inside can type into the caller's terminal (TIOCSTI, where the
 #     kernel allows it): run under a terminal of the case's own, which then
-#     reads whatever was typed;
-#   - the root step keeps only dpkg's capabilities and sees /proc/sys read-only;
-#   - with --reuse, the kept system's os-release is read, not run.
+#     reads whatever was typed; nor send it control characters;
+#   - the root step keeps only dpkg's capabilities and sees /proc/sys
+#     read-only: a static program of the case's, given the handle of a file
+#     outside the root, cannot open it (open_by_handle_at);
+#   - with --reuse, the kept system's os-release is read, not run, and
+#     neither it nor etc/passwd is read through a link or from a FIFO; a
+#     kept home/user that is a link is refused.
 # Needs root, bwrap and setpriv (exit 77 otherwise). Collects every failure.
 #   debian_check_cases.sh DEBIAN_CHECK_SH
 set -uo pipefail
@@ -38,6 +45,45 @@ for prog in bash perl sleep; do
     cp -L "$lib" "$tiny$to"
   done
 done
+# A static program that prints a file's handle (handle PATH), or opens the
+# file a handle names and prints its start (handle open HANDLE).
+cat > "$work/handle.c" <<'C'
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+int main(int argc, char **argv) {
+  struct { struct file_handle h; unsigned char bytes[MAX_HANDLE_SZ]; } fh;
+  if (argc == 2) {
+    int mount_id;
+    fh.h.handle_bytes = MAX_HANDLE_SZ;
+    if (name_to_handle_at(AT_FDCWD, argv[1], &fh.h, &mount_id, 0) != 0) { perror("name_to_handle_at"); return 1; }
+    printf("%d:", fh.h.handle_type);
+    for (unsigned i = 0; i < fh.h.handle_bytes; i++) printf("%02x", fh.h.f_handle[i]);
+    printf("\n");
+    return 0;
+  }
+  if (argc != 3 || sscanf(argv[2], "%d:", &fh.h.handle_type) != 1 || !strchr(argv[2], ':')) return 2;
+  const char *hex = strchr(argv[2], ':') + 1;
+  fh.h.handle_bytes = strlen(hex) / 2;
+  for (unsigned i = 0; i < fh.h.handle_bytes && i < MAX_HANDLE_SZ; i++) sscanf(hex + 2 * i, "%2hhx", &fh.h.f_handle[i]);
+  int fd = open_by_handle_at(open("/", O_RDONLY | O_DIRECTORY), &fh.h, O_RDONLY);
+  if (fd < 0) { printf("open_by_handle_at: %s\n", strerror(errno)); return 1; }
+  char text[64] = "";
+  printf("read %.*s\n", (int)read(fd, text, sizeof text - 1), text);
+  return 0;
+}
+C
+echo host-secret > "$work/secret"
+chmod 600 "$work/secret"
+handle=
+if gcc -static -O -o "$tiny/usr/bin/handle" "$work/handle.c" 2> "$work/gcc.log"; then
+  handle=$("$tiny/usr/bin/handle" "$work/secret") || fail "no handle for $work/secret: $handle"
+else
+  echo "no static C program (gcc -static: $(head -1 "$work/gcc.log")): open_by_handle_at not tried"
+fi
 printf '#!/bin/sh\n' > "$tiny/usr/bin/wine"
 chmod 755 "$tiny/usr/bin/wine"
 echo 'root:x:0:0:root:/root:/bin/bash' > "$tiny/etc/passwd"
@@ -74,6 +120,9 @@ perl -e 'open(my $t, "+<", "/dev/tty") or die "$ARGV[0]: no terminal: $!\n";
 SH
 cat > "$work/repo/scripts/setup.sh" <<'SH'
 bash scripts/type.sh setup
+# A window title, a screen clear, a cursor-position query (whose answer the
+# terminal would type into root's input), and the same query as a C1 control.
+printf 'setup: \033]0;owned\007\033[2J\033[6n\302\233c\r\n'
 [ -e /etc/stand-in-installed ] && exit 0
 echo "run as root: bash scripts/root.sh"
 exit 1
@@ -83,7 +132,9 @@ bash scripts/type.sh root
 : > /etc/stand-in-installed
 echo "root step $(while read -r k v; do [ "$k" != CapEff: ] || echo "capabilities $v"; done < /proc/self/status)"
 if [ -w /proc/sys/kernel/domainname ]; then echo "root step /proc/sys writable"; else echo "root step /proc/sys read-only"; fi
+[ ! -x /usr/bin/handle ] || echo "root step by handle: $(handle open "$(< scripts/handle)" 2>&1)"
 SH
+echo "$handle" > "$work/repo/scripts/handle"
 cat > "$work/repo/scripts/test.sh" <<'SH'
 bash scripts/type.sh test
 echo "100% tests passed, 0 tests failed out of 1"
@@ -92,15 +143,21 @@ git -C "$work/repo" init -q && git -C "$work/repo" add -A &&
   git -C "$work/repo" -c user.name=case -c user.email=case@localhost commit -qm stand-in || exit 1
 
 # One run of debian-check on a terminal of its own, which afterwards reads
-# what was typed into it: check ARGS... -> $work/out, $work/typed, $status.
+# what was typed into it: check ARGS... -> $work/out, $work/typed, $status
+# (124: it hung). With SUBIDS=1, in a mount namespace whose /etc/subuid and
+# /etc/subgid are the case's.
 check() {
   : > "$work/record"
-  python3 - "$work" "$@" <<'PY' > "$work/typed"
+  local around=()
+  # shellcheck disable=SC2016
+  [ -z "${SUBIDS:-}" ] || around=(unshare --mount bash -c \
+    'mount --bind "$W/subuid" /etc/subuid && mount --bind "$W/subgid" /etc/subgid && exec "$@"' -)
+  "${around[@]}" python3 - "$work" "$@" <<'PY' > "$work/typed"
 import os, pty, sys
 work, args = sys.argv[1], sys.argv[2:]
 pid, fd = pty.fork()
 if pid == 0:
-    os.execvp("bash", ["bash", "-c", 'bash "$@" > "$W/out" 2>&1; echo $? > "$W/status"; '
+    os.execvp("bash", ["bash", "-c", 'timeout 60 bash "$@" > "$W/out" 2>&1; echo $? > "$W/status"; '
                        'while read -r -t 1 line; do echo "typed: $line" >> "$W/typed-lines"; done',
                        "-", work + "/repo/scripts/debian-check.sh"] + args)
 out = b""
@@ -142,14 +199,27 @@ DIR writable by others, sticky|cd /; mkdir -m 1777 "$work/sticky"|$work/sticky|$
 DIR writable by its group|mkdir -m 770 "$work/group"|$work/group|$work/group can be written by others
 DIR in another user's folder|mkdir -m 755 "$work/theirs"; chown 54321 "$work/theirs"|$work/theirs/dir|$work/theirs belongs to uid 54321
 DIR in a folder others can write to|mkdir -m 777 "$work/open"|$work/open/dir|$work/open can be written by others
+DIR holding others' files|mkdir -m 755 "$work/full"; : > "$work/full/data"|$work/full|it holds files, and no earlier run made it
 CASES
 cd /
 [ ! -e "$work/open/dir" ] && [ ! -e "$work/theirs/dir" ] || fail "DIR made in a folder that was refused"
 
-# Taken: a folder of root's, open to all (755) until the system comes.
+[ "$(stat -c %a "$work/full")" = 755 ] || fail "a refused DIR holding files was re-moded"
+
+# Taken: a folder of root's, open to all (755) until the system comes;
+# beside a user whose subordinate ranges cover uids 50000 to 50005.
 mkdir -m 755 "$work/ok"
-check --keep trixie "$work/ok"
+echo "other:50000:3" > "$work/subuid"
+echo "other:50003:3" > "$work/subgid"
+if [ -f /etc/subuid ] && [ -f /etc/subgid ]; then SUBIDS=1 check --keep trixie "$work/ok"
+else echo "no /etc/subuid and /etc/subgid here: subordinate ranges not tried"; check --keep trixie "$work/ok"; fi
 [ "$status" = 0 ] || fail "a folder of root's: exit $status: $(cat "$work/out")"
+uid=$(sed -n 's/^user:x:\([0-9]*\):.*/\1/p' "$work/ok/root/etc/passwd")
+[ -n "$uid" ] && { [ "$uid" -lt 50000 ] || [ "$uid" -gt 50005 ]; } ||
+  fail "the system's user got uid '$uid', which another user's subordinate range covers"
+if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out"; then
+  fail "control characters reached the terminal: $(LC_ALL=C grep -n $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out" | od -c | head -5)"
+fi
 grep -qx "unpacked with DIR at mode 710" "$work/record" || fail "the system was unpacked with DIR open: $(cat "$work/record")"
 cat "$work/ok/"[0-9]-*.log > "$work/logs" 2> /dev/null
 for step in setup root test; do
@@ -158,13 +228,35 @@ for step in setup root test; do
 done
 if [ -s "$work/typed" ]; then fail "the terminal read what the sandbox typed: $(cat "$work/typed")"; fi
 caps=$(sed -n 's/^root step capabilities //p' "$work/logs")
-# CHOWN DAC_OVERRIDE DAC_READ_SEARCH FOWNER FSETID KILL SETGID SETUID SETFCAP, nothing else.
-[ -n "$caps" ] && (((16#$caps & ~16#800000ff) == 0)) || fail "the root step kept capabilities $caps"
+# CHOWN DAC_OVERRIDE FOWNER FSETID KILL SETGID SETUID SETFCAP, nothing else.
+[ -n "$caps" ] && (((16#$caps & ~16#800000fb) == 0)) || fail "the root step kept capabilities $caps"
 grep -qx "root step /proc/sys read-only" "$work/logs" || fail "the root step could write to /proc/sys"
+if [ -n "$handle" ]; then
+  grep -qx "root step by handle: open_by_handle_at: Operation not permitted" "$work/logs" ||
+    fail "the root step opened a file outside its root by its handle: $(grep "^root step by handle" "$work/logs")"
+fi
 
-# Again with the kept system, whose root rewrote its os-release.
-printf 'PRETTY_NAME="x"; : > %s/ran\n' "$work" > "$work/ok/root/etc/os-release"
-check --reuse trixie "$work/ok"
-[ "$status" = 0 ] || fail "--reuse: exit $status: $(cat "$work/out")"
-[ ! -e "$work/ran" ] || fail "--reuse ran the kept system's os-release"
-finish "links and open folders refused, DIR closed before unpacking, the sandbox kept off the terminal and capabilities"
+# Again with the kept system, as its root left it: each change made before
+# the run and taken back after it.
+# name | the change (a shell line, in the kept etc) | taking it back | exit code | what it says ("-": anything)
+mkdir -p "$work/elsewhere/widget"
+cp "$work/ok/root/etc/passwd" "$work/elsewhere/passwd"
+while IFS='|' read -r name change undo want says; do
+  : > "$work/elsewhere/widget/canary"
+  (cd "$work/ok/root/etc" && eval "$change")
+  check --reuse trixie "$work/ok"
+  (cd "$work/ok/root/etc" && eval "$undo")
+  [ "$status" = "$want" ] || fail "--reuse, $name: exit $status, not $want: $(cat "$work/out")"
+  [ "$says" = - ] || grep -qF "$says" "$work/out" || fail "--reuse, $name: did not say '$says': $(cat "$work/out")"
+  [ ! -e "$work/ran" ] || { fail "--reuse, $name: ran the kept system's os-release"; rm "$work/ran"; }
+  [ -e "$work/elsewhere/widget/canary" ] || fail "--reuse, $name: removed a folder behind a link"
+done <<CASES
+os-release a shell line|cp os-release os-release.kept; printf 'PRETTY_NAME="x"; : > %s/ran\n' "$work" > os-release|mv os-release.kept os-release|0|-
+os-release Debian's link into usr/lib|mv os-release ../usr/lib; ln -s ../usr/lib/os-release os-release|rm os-release; mv ../usr/lib/os-release .|0| s: Stand-in Debian
+os-release a FIFO|mv os-release os-release.kept; mkfifo os-release|rm os-release; mv os-release.kept os-release|0|-
+passwd a FIFO|mv passwd passwd.kept; mkfifo passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
+passwd a link|mv passwd passwd.kept; ln -s "$work/elsewhere/passwd" passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
+passwd through a linked etc|cd ..; mv etc etc.kept; ln -s etc.kept etc|cd ..; rm etc; mv etc.kept etc|2|the kept system has no user
+home/user a link|mv ../home/user ../home/user.kept; ln -s "$work/elsewhere" ../home/user|rm ../home/user; mv ../home/user.kept ../home/user|2|home/user of the kept system is no folder
+CASES
+finish "links, open and others' folders refused, DIR closed before unpacking, the sandbox kept off the terminal and the host's files"

@@ -2,7 +2,9 @@
 # How the i686 lane chooses to run i386 programs, with stand-ins for what it
 # probes: the probe program run directly (natively or through a machine-wide
 # binfmt_misc entry), unshare (a private namespace, refused before Linux 6.7)
-# and the machine's binfmt_misc folder. Collects every failure.
+# and the machine's binfmt_misc folder; and the lanes' runner beside it,
+# asked the way (`path`) where none works, fails with the chooser's reasons
+# and answers nothing. Collects every failure.
 #   i386_path_cases.sh I386_PATH_SH
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -54,4 +56,17 @@ nothing runs the probe|fails|refused|none|-
 a machine-wide entry that fails|fails|refused|enabled|-
 only a disabled entry|fails|refused|disabled|-
 CASES
+# The runner in a tree of its own, whose chooser finds no way.
+mkdir "$work/cmake"
+cp "$(dirname "$chooser")/wine-lane.sh" "$work/cmake/wine-lane.sh"
+cat > "$work/cmake/i386-path.sh" <<'SH'
+#!/bin/sh
+echo "The i686 lane cannot run 32-bit programs on this machine." >&2
+exit 1
+SH
+chmod +x "$work/cmake/i386-path.sh"
+status=0
+bash "$work/cmake/wine-lane.sh" i686 "$work/prefix" path > "$work/out" 2> "$work/err" || status=$?
+[ $status -eq 1 ] && [ ! -s "$work/out" ] && grep -q "cannot run 32-bit programs" "$work/err" ||
+  fail "wine-lane.sh path, no way found: exit $status, answered '$(cat "$work/out")', said '$(cat "$work/err")'"
 finish "every case"

@@ -132,7 +132,8 @@ chmod +x "$work/bin/"*
 # architecture already. LOCALE=built: ja_JP.UTF-8 is there. NETWORK=off: no
 # update fetches anything; NETWORK=once: only the first does. INTERRUPT: as
 # the apt-get stand-in says. LOCKED=1: another run holds the lock for a while
-# and notes in the log when it lets go.
+# and notes in the log when it lets go, having changed the system as the
+# shell line LOCKED_DOES says (with $1 the state folder).
 run() {
   name=$1 CODENAME=$2 QEMU_RELEASE=$3 QEMU_BACKPORTS=$4 I386_PATH=$5 QEMU_INSTALLED=$6 MISSING=$7 I386=$8
   network=${NETWORK:-on} SUITE=$CODENAME-backports
@@ -149,11 +150,12 @@ run() {
   [ -z "$QEMU_INSTALLED" ] || echo "qemu-user $QEMU_INSTALLED" >> "$STATE/installed"
   if [ "${LOCALE:-}" = built ]; then echo 'ja_JP.UTF-8 UTF-8' > "$ETC/locale.gen"; : > "$STATE/built"; fi
   holder=
+  : > "$work/out"   # the holder reads this run's output, not the last one's
   if [ "${LOCKED:-}" = 1 ]; then
     # It lets go a second after the run says it waits (or after ten seconds).
     flock "$ETC/apt/sources.list.d" sh -c ': > "$1/held"; n=0
       until grep -q "^waiting for another run" "$2" || [ $n -eq 100 ]; do sleep 0.1; n=$((n + 1)); done
-      sleep 1; echo "the other run lets go of the lock" >> "$1/log"' - "$STATE" "$work/out" &
+      sleep 1; eval "$3"; echo "the other run lets go of the lock" >> "$1/log"' - "$STATE" "$work/out" "${LOCKED_DOES:-}" &
     holder=$!
     while [ ! -e "$STATE/held" ]; do sleep 0.1; done
   fi
@@ -228,6 +230,14 @@ exit 0
 sources: debian.sources 
 installed: qemu-user
 LOG
+[ "$(cat "$work/out")" = "dependencies installed" ] || fail "Debian 13, nothing missing: said $(cat "$work/out")"
+LOCALE=built run "Debian 13, only qemu-user missing" trixie 1:10.0.2+ds-2 "" namespace "" "" yes <<'LOG'
+exit 0
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get install -y -q --no-install-recommends qemu-user
+sources: debian.sources 
+installed: qemu-user
+LOG
 NETWORK=off run "Debian 12, offline" bookworm 1:7.2+dfsg-7+deb12u12 "" namespace "" "wine32:i386" no <<'LOG'
 exit 1
 apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
@@ -274,12 +284,31 @@ apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
 apt-get install -y -q --no-install-recommends wine32:i386
 sources: debian.sources 
 LOG
+INTERRUPT=install:1:INT run "Debian 12, interrupted once the backports lists are fetched" bookworm \
+    1:7.2+dfsg-7+deb12u12 1:9.2.1+ds-1~bpo12+1 namespace "" "" yes <<'LOG'
+exit 130
+apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
+apt-get update -q -o APT::Update::Error-Mode=any (sources: bookworm-backports.sources debian.sources)
+apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user
+sources: bookworm-backports.sources debian.sources 
+LOG
 # Another run holding the lock is waited for.
 LOCKED=1 run "Debian 13, another run under way" trixie 1:10.0.2+ds-2 "" native "" "cmake" yes <<'LOG'
 exit 0
 the other run lets go of the lock
 apt-get update -q -o APT::Update::Error-Mode=any (sources: debian.sources)
 apt-get install -y -q --no-install-recommends cmake
+locale-gen
+sources: debian.sources 
+LOG
+# What the other run did meanwhile is not done again, nor taken back when
+# this run is interrupted.
+LOCKED=1 LOCKED_DOES='echo i386 >> "$1/archs"; echo "wine32:i386 1" >> "$1/installed"; echo "the other run added i386 and wine32:i386" >> "$1/log"' \
+  INTERRUPT=update:2:INT run "Debian 12, another run adds i386 meanwhile" bookworm 1:7.2+dfsg-7+deb12u12 "" native "" \
+    "wine32:i386" no <<'LOG'
+exit 0
+the other run added i386 and wine32:i386
+the other run lets go of the lock
 locale-gen
 sources: debian.sources 
 LOG

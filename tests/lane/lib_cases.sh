@@ -6,7 +6,8 @@
 #     so that the second copy does not land inside the first;
 #   - stop_build_lanes stops the fault tests' prefix from a user namespace,
 #     as its server runs (for a user other than root, the server is out of
-#     reach from outside), and the other prefixes and the X server as they are.
+#     reach from outside), and the other prefixes, the X server and the
+#     Wayland desktop as they are, each with its own wrapper.
 # Collects every failure.
 #   lib_cases.sh LIB_SH
 set -uo pipefail
@@ -46,13 +47,17 @@ SH
 cat > "$work/tree/cmake/xdisplay.sh" <<'SH'
 echo "xdisplay $1 ${2##*/}" >> "$RECORD"
 SH
-mkdir -p "$work/tree/build/x64/"{wineprefix,faultprefix,xorg}
+cat > "$work/tree/cmake/wayland-display.sh" <<'SH'
+echo "wayland-display $1 ${2##*/}" >> "$RECORD"
+SH
+mkdir -p "$work/tree/build/x64/"{wineprefix,faultprefix,xorg,wayland}
 RECORD=$work/record OUR_NS=$(readlink /proc/self/ns/user) \
   bash -c 'source "$1"; stop_build_lanes x64' - "$work/tree/scripts/lib.sh" || fail "stop_build_lanes failed"
 cat > "$work/want" <<'LOG'
 x64 wineprefix stop uid 0 ours
 x64 faultprefix stop uid 0 own
 xdisplay stop xorg
+wayland-display stop wayland
 LOG
 [ "$(id -u)" -eq 0 ] || sed -i "1s/uid 0/uid $(id -u)/" "$work/want"
 diff -u "$work/want" "$work/record" > "$work/diff" || { fail "stop_build_lanes:"; cat "$work/diff"; }

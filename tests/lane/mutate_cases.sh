@@ -10,11 +10,11 @@
 # next run, after a run killed outright, whoever has its pid since; a second
 # run beside the first leaves the first's file alone; a link to a file
 # outside the checkout is never written. No Wine. Collects every failure.
-#   mutate_cases.sh MUTATE_PY
+#   mutate_cases.sh MUTATE_PY PYTHON
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-[ $# -eq 1 ] || { echo "usage: mutate_cases.sh MUTATE_PY" >&2; exit 2; }
-mutate=$1
+[ $# -eq 2 ] || { echo "usage: mutate_cases.sh MUTATE_PY PYTHON" >&2; exit 2; }
+mutate=$1 python=$2
 work=$(mktemp -d) || exit 1
 at_exit rm -rf "$work"
 repo=$work/repo
@@ -22,7 +22,7 @@ mkdir -p "$repo/scripts" "$repo/tests"
 cd "$repo" || exit 1
 git init -q -b main . && git config user.email case@example.invalid && git config user.name case
 echo base > README
-printf 'first() { echo 1; }\nsecond() { echo 2; }\nthird() { echo 3; }\n' > scripts/base.sh
+printf 'first() { echo 1; }\nsecond() { echo 2; }\nthird() { echo 3; }\na=1\nb=2\nc=3\n' > scripts/base.sh
 git add README scripts/base.sh && git commit -qm base
 git checkout -q -b change
 cat > scripts/calc.sh <<'SH'
@@ -60,7 +60,7 @@ git add . && git commit -qm change
 cmake -S . -B build/x64 > "$work/cmake.txt" 2>&1 || fail "the case's test tree did not configure: $(cat "$work/cmake.txt")"
 original=$(cat scripts/calc.sh)
 # A script is never built: a build that leaves a mark shows one.
-m() { python3 "$mutate" --build 'touch build/built' "$@"; }
+m() { "$python" "$mutate" --build 'touch build/built' "$@"; }
 test='bash tests/calc_test.sh'
 
 # Every mutant of calc.sh, in the seeded order, with its labelled tests.
@@ -87,6 +87,10 @@ m --only scripts/calc.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/nowrap.
 [ ! -e build/wrapped ] || fail "the wrapper ran for tests that start no lane"
 m --only scripts/lane.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/wrap.txt" 2>&1
 [ -e build/wrapped ] || fail "the wrapper did not run for a test that starts the lane: $(cat "$work/wrap.txt")"
+# A wrapper's wait (for a free Wine slot) is no time the test takes.
+printf 'sleep 4; exec "$@"\n' > "$work/slow.sh"
+m --only scripts/lane.sh --max 1 --timeout 2 --wrapper "bash $work/slow.sh" > "$work/slow.txt" 2>&1
+grep -qE '^survived ' "$work/slow.txt" || fail "a wrapper's wait was taken for the test's time: $(cat "$work/slow.txt")"
 # A file no test covers: its mutants are listed as such, never run as passed.
 mkdir -p tools && echo 'echo $((2 + 2))' > tools/alone.sh
 m --only tools/ --max 0 > "$work/alone.txt" 2>&1
@@ -94,22 +98,27 @@ grep -qE '^no test +tools/alone.sh:1 ' "$work/alone.txt" || fail "an uncovered f
 grep -qE '^survived +tools/' "$work/alone.txt" && fail "an uncovered file's mutant counts as a survivor of its tests"
 rm -rf tools
 
-# Running, and not a zombie that init has yet to reap.
-alive() { ps -o stat= -p "$1" 2> /dev/null | grep -qv '^Z'; }
+# The case's sleep still running: not a zombie that init has yet to reap,
+# nor another process that has the pid since.
+alive() { ps -o stat=,args= -p "$1" 2> /dev/null | grep -qE '^[^Z]\S*\s+sleep 60$'; }
 
-# A test that outlives --timeout is stopped with all it started, and its mutant counts as killed.
+# A test that outlives --timeout is stopped with all it started, at once: a
+# TERM first, to let it clean up, then a KILL for what ignores the TERM. Its
+# mutant counts as killed.
 began=$SECONDS
-m --test 'sleep 60 & echo $! > build/child.pid; wait' --timeout 2 --max 1 > "$work/timeout.txt" 2>&1
-[ $((SECONDS - began)) -lt 30 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
+m --test 'trap "sleep 0.5; touch build/termed; exit 1" TERM; (trap "" TERM; exec sleep 60) & echo $! > build/child.pid; wait' \
+  --timeout 1 --max 1 > "$work/timeout.txt" 2>&1
+[ $((SECONDS - began)) -lt 9 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
 grep -qE '^killed ' "$work/timeout.txt" || fail "a test past its timeout did not kill its mutant: $(cat "$work/timeout.txt")"
+[ -e build/termed ] || fail "a test past its timeout got no TERM to clean up"
 child=$(cat build/child.pid 2> /dev/null)
 if [ -z "$child" ]; then
   fail "the timed-out test never started its child"
 elif alive "$child"; then
   fail "a child of the test past its timeout is still running"
-  kill "$child"
+  kill -KILL "$child"
 fi
-rm -f build/child.pid
+rm -f build/child.pid build/termed
 
 # At most --max mutants, in an order that the seed fixes.
 m --test "$test" --max 2 > "$work/two.txt" 2>&1
@@ -124,7 +133,7 @@ cmp -s "$work/seed7a.txt" "$work/seed8.txt" && fail "two seeds gave the same ord
 # signals reach it and not a subshell. Waits for the test to start.
 start_run() {
   rm -f build/test.pid
-  (exec python3 "$mutate" --only scripts/calc.sh --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) \
+  (exec "$python" "$mutate" --only scripts/calc.sh --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) \
     > "$1" 2>&1 &
   runner=$!
   for _ in $(seq 100); do [ -s build/test.pid ] && break; sleep 0.1; done
@@ -205,10 +214,15 @@ int Clamp(int v) {
     return v;
 }
 int StopServer(int a) { return a; }
-int StopWindow(int a) { return a + 1; }
+int StopLater(int a);
+int StopNothing() { return 0; }
 int StopBoth(int a, int b) { return a + b; }
+int StopWindow(int a) { return a + 1; }
 int Stop() {
     StopServer(1);
+    StopBoth(1,
+             2);
+    StopBoth(Clamp(1), 2);
     return 0;
 }
 CPP
@@ -225,6 +239,10 @@ def f(y):
         return 2
 for number in (signal.SIGINT, signal.SIGTERM):
     run(["git", "diff", "--no-color", base])
+signal.signal(signal.SIGHUP, on_signal)
+run(["--quiet", "x", "--last"])
+table = {
+    "a": 1}
 PY
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
@@ -242,15 +260,31 @@ cat > scripts/slips.sh <<'SH'
 start_xorg() { Xorg :1 -nolisten unix -noreset; }
 start_wayland() { bwrap --new-session --die-with-parent true; }
 stop_all() {
-  trap 'stop; exit 130' INT TERM HUP
+  trap 'stop; exit 130' INT HUP
   trap run_steps EXIT
   if [ -f "$dir" ]; then start_xorg "$dir"; fi
   bash cmake/xdisplay.sh stop "$dir"
   bash cmake/wayland-display.sh stop "$dir"
+  # stop the rest
+  stop_all  # as start_xorg does, unlike notes.sh
+  ls "$dir" |
+    sort -r
+  ls -l > "$dir/list"
+  ls "$dir" | grep -v old
+  python3 tools/notes.py
+  up_one
+  (
+    cd "$dir"
+  ) > "$dir/log"
 }
+start_weston() { weston; }
+up_one() { :; }
+up_two() { :; }
 SH
-# A one-line change to a file the base has: that line alone.
-sed -i 's/echo 2/echo 22/' scripts/base.sh
+printf 'a=1\nb=2\n' > scripts/pair.sh
+# A one-line change to a file the base has: that line alone, and a swap with
+# the statement before it and after it.
+sed -i 's/echo 2/echo 22/; s/^b=2$/b=22/' scripts/base.sh
 # A link in scripts/ to a file elsewhere is no file of the checkout: never changed.
 printf '[ "$1" -eq 1 ] && echo one\n' > "$work/outside.sh"
 ln -s "$work/outside.sh" scripts/linked.sh
@@ -279,6 +313,7 @@ if (v > 11 && v != 99) return 10;$comment
 if (v > 10 && v == 99) return 10;$comment
 if (Name(v) == "a\\"b" || v < 3) return 3;
 StopWindow(1);
+// StopServer(1);
 x = 2
 x = 0
 pass  # x = 1
@@ -287,20 +322,46 @@ if y != 1:
 for number in (signal.SIGTERM):
 for number in (signal.SIGINT):
 run(["git", "diff", base])
+run(["x", "--last"])
+run(["--quiet", "x"])
 start_xorg() { Xorg :1 -noreset; }
 start_xorg() { Xorg :1 unix -noreset; }
 start_wayland() { bwrap --die-with-parent true; }
-trap 'stop; exit 130' TERM HUP
-trap 'stop; exit 130' INT TERM
+trap 'stop; exit 130' HUP
+trap 'stop; exit 130' INT
 if [ -f "\$dir" ]; then start_wayland "\$dir"; fi
+if [ -f "\$dir" ]; then start_weston "\$dir"; fi
 bash cmake/wayland-display.sh stop "\$dir"
 bash cmake/xdisplay.sh stop "\$dir"
 bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
+sort
+ls "\$dir" | grep old
 CASES
 grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
 grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
   fail "a guard or a function's head got a dropped statement too"
-grep -qF '+ StopBoth(1);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
+grep -qE '\+ Stop(Both|Nothing)\(1\);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
+grep -qxF '    - bash cmake/xdisplay.sh stop "$dir" / bash cmake/wayland-display.sh stop "$dir"' "$work/list.txt" ||
+  fail "a swap does not show the two lines it swaps"
+grep -qE '\+ +Stop(Server|Window)\(Clamp' "$work/list.txt" && fail "a call's arguments were miscounted"
+grep -qF '+ StopLater(1);' "$work/list.txt" && fail "a function the file only declares was called as a sibling"
+grep -qxF '    + : # ls "$dir" |' "$work/list.txt" && fail "the first line of a pipe over two lines was dropped alone"
+grep -qF 'pass  # table = {' "$work/list.txt" && fail "the first line of a Python statement over two lines was dropped alone"
+grep -qE '^    \+ .*(/ # stop the rest|# stop the rest /)' "$work/list.txt" && fail "a comment was swapped as a statement"
+grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option was dropped as one"
+grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
+grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && fail "a script was called for itself or for one of another kind"
+grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
+[ "$(grep -c 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt")" -eq 1 ] ||
+  fail "a file's first two lines were not swapped, or swapped twice"
+grep -qxF '    + : # ) > "$dir/log"' "$work/list.txt" && fail "the end of a subshell was dropped as a statement"
+grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &&
+  fail "a function's own definition was renamed as a call of it"
+grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
+grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
+grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
+  fail "a name in a comment was taken for a call, or a script it names for a sibling"
+grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line was swapped with a here-document's text"
 grep -q 'scripts/calc.py:[23] ' "$work/list.txt" && fail "a slip went into a Python text"
 grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a here-document"
 grep -q 'scripts/here.sh:6  swap' "$work/list.txt" || fail "the line after a here-document got no mutant"
@@ -308,12 +369,17 @@ grep -q 'scripts/here.sh:1  swap' "$work/list.txt" || fail "a new file's first l
 grep -qE 'scripts/slips.sh:5  drop EXIT' "$work/list.txt" && fail "the only signal of a trap was dropped"
 grep -qE 'scripts/slips.sh:6  drop the option -f' "$work/list.txt" && fail "a test's operator was taken for an option"
 grep -q 'scripts/base.sh:2  move 22 to 23' "$work/list.txt" || fail "the one changed line got no mutant"
-grep -qE 'scripts/base.sh:(1|3) ' "$work/list.txt" && fail "lines the change did not touch got mutants"
+grep -qE 'scripts/base.sh:(1|3|4|6)  [^s]' "$work/list.txt" && fail "lines the change did not touch got mutants"
+for number in 4 5; do
+  grep -q "scripts/base.sh:$number  swap with the next statement" "$work/list.txt" ||
+    fail "the changed line 5 was not swapped with line $number's neighbour"
+done
 # Each Python mutant is still Python: a test that only parses the file lets every one survive.
-m --build true --test 'python3 -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
+m --build true --test "$python"' -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
   --max 0 > "$work/pyrun.txt" 2>&1
-grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
+grep -qE '^(killed|not built)' "$work/pyrun.txt" &&
+  fail "a Python mutant is no longer Python: $(grep -E '^(killed|not built)' "$work/pyrun.txt")"
 git checkout -q scripts/base.sh
-rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh
+rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh scripts/pair.sh
 
 finish "mutate.py: killed and surviving mutants told apart, each file's own tests, the file put back every time"

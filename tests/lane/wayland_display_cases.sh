@@ -1,46 +1,122 @@
 #!/usr/bin/env bash
-# The Wayland display wrapper, each case in a mount namespace of its own with
-# a fresh /tmp: with /tmp/.X11-unix missing, owned by root and writable by
-# all, or not writable by all (which mutter refuses), Xwayland answers X
-# clients that hold the cookie the wrapper hands on; stop ends every process
-# it started and leaves /tmp as it was found (a stale pid file: stop_cases.sh).
+# The Wayland display wrapper, each case in a mount and network namespace of
+# its own with a fresh /tmp (the wrapper's folder, if it lies below /tmp,
+# bound there again): with /tmp/.X11-unix missing, owned by root and writable
+# by all, not writable by all (which mutter refuses), or a link to a folder
+# elsewhere (not followed), Xwayland answers X clients that hold the cookie
+# the wrapper hands on, and stop ends every process it started, removes its
+# runtime folder and leaves /tmp as it was found; start interrupted by each
+# signal it traps stops and removes what it started; with every display name
+# mutter tries held, start says so (a stale pid file: stop_cases.sh).
 # Collects every failure.
 #   wayland_display_cases.sh WAYLAND_DISPLAY_SH
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-wrapper=$1
+wrapper=$(realpath "$1")
 command -v mutter > /dev/null || { echo "FAIL: mutter is not installed"; exit 1; }
 
 # In the namespace a user other than root is root of a user namespace of its
 # own, as the wrapper itself makes one where it needs to.
-namespace=(unshare --mount)
-[ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --mount)
+namespace=(unshare --mount --net)
+[ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --mount --net)
 
-# case X11_MODE: runs one case; X11_MODE is the socket folder's mode, or none.
-# Prints FAIL lines for what went wrong.
+# run_case X11 ENDING: one case. X11 is the socket folder's mode, "none" or
+# "link"; ENDING is "answer" (start, a client, stop), a signal sent to start
+# once mutter runs, or "held" (every name mutter tries taken first). Prints
+# FAIL lines for what went wrong.
 run_case() {
   # shellcheck disable=SC2016
   "${namespace[@]}" bash -c '
-    wrapper=$1 mode=$2
+    wrapper=$1 x11=$2 ending=$3
+    set -m   # start in the background still takes INT
+    # The old /tmp, reached through the working folder while the new one is mounted.
+    cd /tmp
     mount -t tmpfs -o mode=1777 wayland-case /tmp || { echo "FAIL: no tmpfs for /tmp"; exit 0; }
-    if [ "$mode" != none ]; then mkdir /tmp/.X11-unix && chmod "$mode" /tmp/.X11-unix; fi
-    listing() { find /tmp -path /tmp/case -prune -o -printf "%p %m\n" | sort; }
+    here=${wrapper%/*} top=/tmp/case
+    case $here in
+      /tmp/*) top=/tmp/${here#/tmp/}; top=${top%%/"${top#/tmp/*/}"}
+              mkdir -p "$here" && mount --no-canonicalize --bind "./${here#/tmp/}" "$here" || { echo "FAIL: $here not bound"; exit 0; } ;;
+    esac
+    cd /
+    case $x11 in
+      none) ;;
+      link) mkdir -m 1777 /tmp/elsewhere; ln -s /tmp/elsewhere /tmp/.X11-unix ;;
+      *) mkdir /tmp/.X11-unix && chmod "$x11" /tmp/.X11-unix ;;
+    esac
+    listing() { find /tmp -path /tmp/case -prune -o -path "$top" -prune -o -printf "%p %m\n" | sort; }
     found=$(listing)
     mkdir /tmp/case
-    out=$(bash "$wrapper" start /tmp/case/d 2>&1) || { echo "FAIL: start: $out"; exit 0; }
-    pid=$(cat /tmp/case/d/mutter.pid)
-    DISPLAY=$(cat /tmp/case/d/display) XAUTHORITY=/tmp/case/d/xauthority xrandr --current --verbose 2> /dev/null |
-      grep -q "RANDR Emulation" || echo "FAIL: Xwayland does not answer with the cookie handed on"
-    bash "$wrapper" stop /tmp/case/d || echo "FAIL: stop failed"
-    ! kill -0 -- "-$pid" 2> /dev/null || { echo "FAIL: processes of the group $pid outlive stop"; kill -KILL -- "-$pid"; }
-    [ ! -e /tmp/case/d/display ] || echo "FAIL: the display file outlives stop"
+    d=/tmp/case/d
+    case $ending in
+      answer)
+        out=$(bash "$wrapper" start $d 2>&1) || { echo "FAIL: start: $out"; exit 0; }
+        pid=$(cat $d/mutter.pid)
+        DISPLAY=$(cat $d/display) XAUTHORITY=$d/xauthority xrandr --current --verbose 2> /dev/null |
+          grep -q "RANDR Emulation" || echo "FAIL: Xwayland does not answer with the cookie handed on"
+        [ ! -d /tmp/elsewhere ] || [ -z "$(ls -A /tmp/elsewhere)" ] ||
+          echo "FAIL: the link /tmp/.X11-unix was followed: $(ls -A /tmp/elsewhere)"
+        bash "$wrapper" stop $d || echo "FAIL: stop failed"
+        [ ! -e $d/runtime ] || echo "FAIL: the runtime folder outlives stop (the next start fails)"
+        [ ! -e $d/display ] || echo "FAIL: the display file outlives stop" ;;
+      held)
+        python3 -c "
+import socket, sys, time
+held = []
+for n in range(50):
+    s = socket.socket(socket.AF_UNIX)
+    s.bind(\"\\0/tmp/.X11-unix/X%d\" % n)
+    s.listen()
+    held.append(s)
+open(sys.argv[1], \"w\").close()
+time.sleep(600)" /tmp/case/held &
+        holder=$!
+        n=0
+        while [ ! -e /tmp/case/held ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+        status=0
+        out=$(bash "$wrapper" start $d 2>&1) || status=$?
+        kill $holder; wait $holder 2> /dev/null
+        rm /tmp/case/held
+        [ $status -eq 1 ] && grep -q "is held" <<< "$out" ||
+          echo "FAIL: with :0 to :49 held, start: exit $status: $out"
+        pid=$(pgrep -f "wayland-display.sh serve $d") ;;
+      *)
+        bash "$wrapper" start $d > /tmp/case/out 2>&1 &
+        start=$!
+        set +m
+        n=0 pid=
+        until [ -n "$pid" ] && pgrep -g "$pid" -x mutter > /dev/null || [ $n -eq 300 ]; do
+          sleep 0.1; n=$((n + 1)); pid=$(cat $d/mutter.pid 2> /dev/null)
+        done
+        [ -n "$pid" ] || echo "FAIL: no mutter started: $(cat /tmp/case/out)"
+        kill -s "$ending" $start
+        status=0
+        wait $start || status=$?
+        [ $status -eq 130 ] || echo "FAIL: start, sent $ending, ended with exit $status: $(cat /tmp/case/out)"
+        rm /tmp/case/out
+        left=$(ls -A $d)
+        [ -z "$left" ] || echo "FAIL: start, sent $ending, left in its folder:" $left ;;
+    esac
+    if [ -n "$pid" ] && kill -0 -- "-$pid" 2> /dev/null; then
+      echo "FAIL: processes of the group $pid outlive the wrapper"; kill -KILL -- "-$pid"
+    fi
+    rm -rf /tmp/case
     [ "$(listing)" = "$found" ] || echo "FAIL: /tmp not left as found: $(diff <(echo "$found") <(listing) | tr "\n" " ")"
-  ' case "$wrapper" "$1"
+  ' case "$wrapper" "$1" "$2"
 }
 
-for mode in none 1777 755; do
-  out=$(run_case "$mode")
-  [ -z "$out" ] || fail "/tmp/.X11-unix $mode: $out"
-done
+# name | /tmp/.X11-unix | how start ends
+while IFS='|' read -r name x11 ending; do
+  out=$(run_case "$x11" "$ending")
+  [ -z "$out" ] || fail "$name: $out"
+done <<'CASES'
+no /tmp/.X11-unix|none|answer
+/tmp/.X11-unix root's, writable by all|1777|answer
+/tmp/.X11-unix not writable by all|755|answer
+/tmp/.X11-unix a link|link|answer
+Ctrl-C during start|none|INT
+TERM during start|1777|TERM
+the terminal closed during start|1777|HUP
+every name mutter tries held|1777|held
+CASES
 
-finish "Xwayland answers in each case, and stop leaves nothing running and /tmp as found"
+finish "Xwayland answers in each case; stop, an interrupted start and a failed one leave nothing running and /tmp as found"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The X server wrapper, on a server of its own: the cookie reaches xauth on
 # its standard input, never on a command line that every user can read from
-# /proc; and `run`, from an environment without the cookie (CTest's), still
+# /proc, and is in the server's file before the server starts (with none, it
+# takes any local client until one is added); and `run`, from an environment without the cookie (CTest's), still
 # sees the mode and the pointer its command left changed, puts them back and
 # fails; `stop` ends the server. Collects every failure.
 #   xdisplay_cases.sh XDISPLAY_SH
@@ -19,11 +20,21 @@ cat > "$work/bin/xauth" <<SH
 printf '%s\n' "\$*" >> "$work/xauth-args"
 exec "$real" "\$@"
 SH
-chmod +x "$work/bin/xauth"
+# Xorg as the wrapper starts it, the cookies in its -auth file noted first.
+real_xorg=$(command -v Xorg) || { echo "FAIL: Xorg is not installed"; exit 1; }
+cat > "$work/bin/Xorg" <<SH
+#!/bin/sh
+prev=
+for a; do [ "\$prev" != -auth ] || "$real" -f "\$a" list > "$work/xorg-cookies" 2>&1; prev=\$a; done
+exec "$real_xorg" "\$@"
+SH
+chmod +x "$work/bin/xauth" "$work/bin/Xorg"
 env -u XAUTHORITY PATH="$work/bin:$PATH" bash "$xdisplay" start "$work/x" > "$work/start.log" 2>&1 \
   || { echo "FAIL: xdisplay.sh start: $(cat "$work/start.log")"; exit 1; }
 cookie=$(xauth -f "$work/x/xauthority" list | awk '{ print $3 }')
 [ -n "$cookie" ] || fail "no cookie in $work/x/xauthority"
+grep -q "MIT-MAGIC-COOKIE-1 $cookie" "$work/xorg-cookies" ||
+  fail "Xorg started without the cookie in its file: $(cat "$work/xorg-cookies")"
 if [ -n "$cookie" ] && grep -q "$cookie" "$work/xauth-args"; then
   fail "the cookie was on xauth's command line: $(cat "$work/xauth-args")"
 fi
