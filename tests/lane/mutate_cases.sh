@@ -11,12 +11,9 @@
 # run beside the first leaves the first's file alone; a link to a file
 # outside the checkout is never written. No Wine. Collects every failure.
 #   mutate_cases.sh MUTATE_PY PYTHON
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 [ $# -eq 2 ] || { echo "usage: mutate_cases.sh MUTATE_PY PYTHON" >&2; exit 2; }
 mutate=$1 python=$2
-work=$(mktemp -d) || exit 1
-at_exit rm -rf "$work"
 repo=$work/repo
 mkdir -p "$repo/scripts" "$repo/tests"
 cd "$repo" || exit 1
