@@ -41,15 +41,17 @@ function(lane_test name)
 endfunction()
 
 # Tests on a real display: a display of the lane's own, started and stopped by
-# SCRIPT with its state in DIR, and then a prefix PREFIX that uses Wine's X11
-# driver on it. The fixtures DISPLAY_<lane> and WINE_<lane> hold them; the
-# X11 driver's processes hold the display: started after it, stopped before it.
+# SCRIPT with its state in DIR, and then a prefix PREFIX, a copy of the lane's,
+# that uses Wine's X11 driver on it. The fixtures DISPLAY_<lane> and WINE_<lane>
+# hold them; the X11 driver's processes hold the display: started after it,
+# stopped before it.
 #   display_fixtures(DISPLAY SCRIPT DIR WINE PREFIX)
 function(display_fixtures display script dir wine prefix)
   set(run bash ${LANE_RUNNER} ${WIDGET_LANE} ${prefix} --x11 ${dir}/display)
   add_test(NAME ${WIDGET_LANE}.${display}.start COMMAND bash ${script} start ${dir})
   add_test(NAME ${WIDGET_LANE}.${display}.stop COMMAND bash ${script} stop ${dir})
-  add_test(NAME ${WIDGET_LANE}.${wine}.start COMMAND ${run} start)
+  add_test(NAME ${WIDGET_LANE}.${wine}.start
+           COMMAND bash ${LANE_RUNNER} ${WIDGET_LANE} ${prefix} --from ${LANE_PREFIX} --x11 ${dir}/display start)
   add_test(NAME ${WIDGET_LANE}.${wine}.stop COMMAND ${run} stop)
   set_tests_properties(${WIDGET_LANE}.${display}.start PROPERTIES FIXTURES_SETUP ${display}_${WIDGET_LANE})
   set_tests_properties(${WIDGET_LANE}.${display}.stop PROPERTIES FIXTURES_CLEANUP ${display}_${WIDGET_LANE})
@@ -60,7 +62,7 @@ function(display_fixtures display script dir wine prefix)
   cmake_path(GET script FILENAME name)
   test_covers(${WIDGET_LANE}.${display}.start cmake/${name})
   test_covers(${WIDGET_LANE}.${display}.stop cmake/${name})
-  test_covers(${WIDGET_LANE}.${wine}.start cmake/wine-lane.sh)
+  test_covers(${WIDGET_LANE}.${wine}.start cmake/wine-lane.sh scripts/lib.sh)
   test_covers(${WIDGET_LANE}.${wine}.stop cmake/wine-lane.sh)
 endfunction()
 
@@ -81,13 +83,15 @@ display_fixtures(wayland ${CMAKE_SOURCE_DIR}/cmake/wayland-display.sh ${LANE_WAY
                  ${LANE_XWAYLAND_PREFIX})
 set(LANE_WAYLAND_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-wayland)
 set(LANE_WAYLAND_RUN bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_WAYLAND_PREFIX} --wayland ${LANE_WAYLAND_DIR})
-add_test(NAME ${WIDGET_LANE}.wine-wayland.start COMMAND ${LANE_WAYLAND_RUN} start)
+add_test(NAME ${WIDGET_LANE}.wine-wayland.start
+         COMMAND bash ${LANE_RUNNER} ${WIDGET_LANE} ${LANE_WAYLAND_PREFIX} --from ${LANE_PREFIX}
+                 --wayland ${LANE_WAYLAND_DIR} start)
 add_test(NAME ${WIDGET_LANE}.wine-wayland.stop COMMAND ${LANE_WAYLAND_RUN} stop)
 set_tests_properties(${WIDGET_LANE}.wine-wayland.start PROPERTIES FIXTURES_SETUP wine-wayland_${WIDGET_LANE}
                      FIXTURES_REQUIRED wayland_${WIDGET_LANE} TIMEOUT 600 SKIP_RETURN_CODE 77)
 set_tests_properties(${WIDGET_LANE}.wine-wayland.stop PROPERTIES FIXTURES_CLEANUP wine-wayland_${WIDGET_LANE}
                      FIXTURES_REQUIRED wayland_${WIDGET_LANE})
-test_covers(${WIDGET_LANE}.wine-wayland.start cmake/wine-lane.sh)
+test_covers(${WIDGET_LANE}.wine-wayland.start cmake/wine-lane.sh scripts/lib.sh)
 test_covers(${WIDGET_LANE}.wine-wayland.stop cmake/wine-lane.sh)
 
 # A test program run on each display, under that display's prefix: NAME on

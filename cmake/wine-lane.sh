@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs Windows programs of one test lane under Wine, in one prefix. Every input
 # is an argument, so that any path works as it stands:
-#   wine-lane.sh LANE PREFIX [--x11 DISPLAY_FILE | --wayland DIR] VERB [ARGS...]
-# LANE is i686 or x64; PREFIX the Wine prefix, made on first use. With --x11
+#   wine-lane.sh LANE PREFIX [--from LANE_PREFIX] [--x11 DISPLAY_FILE | --wayland DIR] VERB [ARGS...]
+# LANE is i686 or x64; PREFIX the Wine prefix, made on first use; with --from,
+# as a copy of the lane's own prefix (scripts/lib.sh, copy_lane_prefix). With --x11
 # the prefix uses Wine's X11 driver on the X server whose display the file
 # names (cmake/xdisplay.sh writes it, the server's cookie beside it); with
 # --wayland, Wine's own Wayland driver on the compositor that
@@ -18,12 +19,18 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: wine-lane.sh i686|x64 PREFIX [--x11 DISPLAY_FILE | --wayland DIR] prepare|start|stop|path|run PROGRAM [ARGS...]" >&2
+  echo "usage: wine-lane.sh i686|x64 PREFIX [--from LANE_PREFIX] [--x11 DISPLAY_FILE | --wayland DIR] prepare|start|stop|path|run PROGRAM [ARGS...]" >&2
   exit 2
 }
 [ $# -ge 3 ] || usage
 lane=$1 prefix=$2
 shift 2
+from=
+if [ "$1" = --from ]; then
+  [ $# -ge 3 ] || usage
+  from=$2
+  shift 2
+fi
 display_file='' wayland_dir=''
 case "$1" in
   --x11 | --wayland)
@@ -47,6 +54,7 @@ esac
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 case "$prefix" in /*) ;; *) prefix=$PWD/$prefix ;; esac
+case "$from" in /* | "") ;; *) from=$PWD/$from ;; esac
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 # No Mono or Gecko installers, and no menu entries or file associations
@@ -155,16 +163,34 @@ if [ -n "$wayland_dir" ]; then
   fi
 fi
 
-# What the marker holds once the prefix is set up as below; a prefix made by an
-# earlier version of these steps is set up again.
-ready_mark="setup 2"
+# What the marker's first line holds once the prefix is set up as below, by
+# this Wine (the date of its wine.inf, as Wine itself tells an update); its
+# second line tells one making from the next, for the prefix's copies. A prefix
+# made by an earlier version of these steps or by another Wine is made anew:
+# Wine would update its files in place, through the links its copies hold.
+ready_mark="setup 3, Wine of $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"
 
 ensure_prefix() {
-  [ "$(cat "$prefix/.lane-ready" 2>/dev/null)" = "$ready_mark" ] && return 0
+  if [ -n "$from" ]; then
+    bash "$here/wine-lane.sh" "$lane" "$from" prepare
+    mkdir -p "$(dirname "$prefix")"
+    # shellcheck source=../scripts/lib.sh
+    source "$here/../scripts/lib.sh"
+    (
+      flock 9
+      copy_lane_prefix "$from" "$prefix" "$graphics"
+    ) 9> "$prefix.lock"
+    return
+  fi
+  [ "$(head -n 1 "$prefix/.lane-ready" 2>/dev/null)" = "$ready_mark" ] && return 0
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    if [ "$(cat "$prefix/.lane-ready" 2>/dev/null)" != "$ready_mark" ]; then
+    if [ "$(head -n 1 "$prefix/.lane-ready" 2>/dev/null)" != "$ready_mark" ]; then
+      if [ -d "$prefix" ]; then
+        "$server" -k 2> /dev/null || true
+        rm -rf "$prefix"
+      fi
       # Each step's output in a log, shown when the step fails.
       log=$prefix.setup.log
       : > "$log"
@@ -180,7 +206,13 @@ ensure_prefix() {
       # or end it with code 0 when told not to show its dialog.
       step reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d none /f
       "$server" -w
-      echo "$ready_mark" > "$prefix/.lane-ready"
+      # Wine's own files, which the prefix's copies share: all it made below
+      # drive_c but the settings it rewrites in place (*.ini, and inf/ where
+      # it notes the devices it installed). Read-only, so that a program
+      # writing one in a copy fails rather than change them all.
+      (cd "$prefix" && find drive_c -type f ! -name '*.ini' ! -path 'drive_c/windows/inf/*' > .lane-shared &&
+         xargs -r -d '\n' chmod a-w < .lane-shared)
+      printf '%s\nmade %s\n' "$ready_mark" "$(date +%s.%N)" > "$prefix/.lane-ready"
     fi
   ) 9> "$prefix.lock"
 }

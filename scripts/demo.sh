@@ -38,14 +38,15 @@ remote() { /usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" "$@"; }
 cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
-  if [ -n "$work" ]; then
+  if [ -n "$prefix" ]; then
     # Ends every Wine process of the demo's prefix, the host session included,
     # and removes the server's folder.
-    wine_lane i686 "$work/prefix" stop >/dev/null 2>&1 || true
+    wine_lane i686 "$prefix" stop >/dev/null 2>&1 || true
   fi
   [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null || true; wait "$session_pid" 2>/dev/null || true; }
   [ -z "$xdir" ] || xdisplay stop "$xdir" >/dev/null 2>&1 || true
   [ -z "$work" ] || rm -rf "$work"
+  [ -z "$prefix" ] || rm -rf "$prefix" "$prefix.new" "$prefix.copy.log"
 }
 at_exit cleanup
 
@@ -58,7 +59,8 @@ tools=$root/build/i686/tools
 template=$root/build/i686/wineprefix
 wine_lane i686 "$template" prepare
 work=$(mktemp -d -t widget-demo.XXXXXX)
-prefix=$work/prefix
+# Beside the lane's prefix, whose files it links rather than copies.
+prefix=$(mktemp -d "$root/build/i686/demoprefix.XXXXXX")
 copy_lane_prefix "$template" "$prefix"
 rm -f "$prefix/dosdevices/q:"
 
@@ -175,6 +177,7 @@ show "reg add HKCU\\Software\\Wine /v Version /d win95"
 winver win95
 
 step "A title disc on drive Q:"
+# shellcheck source=../tests/title_disc.sh
 source "$root/tests/title_disc.sh"
 disc=$work/disc
 # The information file names an old Startup entry for the installer to remove.

@@ -34,12 +34,14 @@ pkgs+=(x11-apps netpbm)
 pkgs+=(fuse3 python3-fusepy python3-pefile gcovr)
 # The debian-check cases run a stand-in system in its sandbox (as root only).
 pkgs+=(bubblewrap)
+# Every shell script of the tree goes through shellcheck (x64.lane.shellcheck).
+pkgs+=(shellcheck)
 
 # 32-bit Wine runs under qemu-user 9 or later where the machine cannot run
 # i386 code itself (cmake/i386-path.sh tells). Only qemu-user: its recommended qemu-user-binfmt (pulled in
 # by qemu-user-static too) would register every qemu target machine-wide at
 # boot; the i686 lane registers qemu-i386 in a namespace of its own instead.
-qemu=qemu-user
+qemu='qemu-user'
 qemu_version_ok() { [[ "$1" =~ ^1:(9|[1-9][0-9])[.] ]]; }
 installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
 installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }

@@ -64,20 +64,41 @@ write_ctest_file() {
   } > "$widget_root/build/CTestTestfile.cmake"
 }
 
-# A copy of a lane's prefix for tests that change it, made again when the
-# lane's prefix was set up anew since.  copy_lane_prefix LANE_PREFIX PREFIX
-# The lane's server may be saving its registry meanwhile, through a temporary
-# file that can vanish between cp's listing and its copy: then it copies again.
+# A copy of a lane's prefix for tests that change it, or use another graphics
+# driver (x11), made again when the lane's prefix was made anew since:
+#   copy_lane_prefix LANE_PREFIX PREFIX [GRAPHICS]
+# Wine's own files, which nothing writes (read-only, listed in .lane-shared),
+# are hard links to the lane prefix's: a copy takes a few MB of its own, not
+# 600. The rest is copied: the registry, the settings Wine rewrites in place,
+# whatever tests left in the lane's prefix. Made beside PREFIX and moved there
+# whole. The lane's server may be saving its registry meanwhile, through a
+# temporary file that can vanish between cp's listing and its copy: then it
+# copies again.
 copy_lane_prefix() {
   cmp -s "$1/.lane-ready" "$2/.lane-ready" && return 0
-  local try
-  for try in 1 2 3 4; do
-    rm -rf "$2"
-    cp -a "$1" "$2" 2> "$2.copy.log" && { rm -f "$2.copy.log"; return 0; }
+  for _ in 1 2 3 4; do
+    rm -rf "$2.new"
+    { cp -al "$1" "$2.new" && own_copies "$1" "$2.new" "${3:-}"; } 2> "$2.copy.log" &&
+      { rm -rf "$2" && mv "$2.new" "$2" && rm -f "$2.copy.log" && return 0; }
     sleep 1
   done
+  rm -rf "$2.new"
   cat "$2.copy.log" >&2
   return 1
+}
+# own_copies LANE_PREFIX COPY [GRAPHICS]: COPY's links to what is not Wine's
+# own file made copies; the graphics driver set.
+own_copies() {
+  local f
+  local -A shared=()
+  if [ -f "$1/.lane-shared" ]; then
+    while IFS= read -r f; do shared[$f]=1; done < "$1/.lane-shared"
+  fi
+  while IFS= read -r -d '' f; do
+    [ -n "${shared[$f]:-}" ] || { rm -f "$2/$f" && cp -p "$1/$f" "$2/$f"; } || return 1
+  done < <(cd "$2" && find . -type f -printf '%P\0')
+  [ -z "$3" ] || { sed -i "s/^\"Graphics\"=\"[a-z]*\"\$/\"Graphics\"=\"$3\"/" "$2/user.reg" &&
+                   grep -qx "\"Graphics\"=\"$3\"" "$2/user.reg"; }
 }
 
 # ------------------------------------------------------------ failures

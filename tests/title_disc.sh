@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the installer: the title's disc and the
 # Startup folder of Japanese Windows, on the Unix side of a Wine prefix.
 

@@ -4,11 +4,8 @@
 # configure time, naming the character; letters, digits, spaces, ._+,-@~ and
 # non-ASCII characters are taken. Collects every failure.
 #   checkout_path_cases.sh CMAKE SOURCE_DIR
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 cmake=$1 src=$2
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 tab=$'\t'
 # The check comes first in the top CMakeLists.txt: a copy of it alone is enough.
 # name : the character refused in it, "" for none

@@ -22,13 +22,10 @@
 #     kept home/user that is a link is refused.
 # Needs root, bwrap and setpriv (exit 77 otherwise). Collects every failure.
 #   debian_check_cases.sh DEBIAN_CHECK_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 script=$1
 [ "$(id -u)" -eq 0 ] && command -v bwrap > /dev/null && command -v setpriv > /dev/null ||
   { echo "skipped: needs root, bwrap and setpriv"; exit 77; }
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 chmod 711 "$work"   # the system's user passes through to DIR
 mkdir "$work/bin" "$work/repo" "$work/repo/scripts" "$work/tiny"
 

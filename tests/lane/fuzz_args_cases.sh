@@ -3,11 +3,9 @@
 # exit code 2 and the reason, before it builds or runs anything. Collects
 # every failure.
 #   fuzz_args_cases.sh FUZZ_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 fuzz=$1
-err=$(mktemp) || exit 1
-trap 'rm -f "$err"' EXIT
+err=$work/err
 # arguments | what the message must say
 while IFS='|' read -r args want; do
   # shellcheck disable=SC2086

@@ -6,11 +6,8 @@
 # asked the way (`path`) where none works, fails with the chooser's reasons
 # and answers nothing. Collects every failure.
 #   i386_path_cases.sh I386_PATH_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 chooser=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin" "$work/binfmt"
 
 # The probe answers as the machine would: inside the namespace through qemu,

@@ -6,11 +6,8 @@
 # i386 probe, which says how the machine runs i386 programs. Collects every
 # failure.
 #   install_deps_cases.sh INSTALL_DEPS_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 script=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/scripts" "$work/tree/cmake" "$work/bin"
 sed "s|/etc/|$work/etc/|g" "$script" > "$work/tree/scripts/install-deps.sh"
 

@@ -10,11 +10,8 @@
 #     Wayland desktop as they are, each with its own wrapper.
 # Collects every failure.
 #   lib_cases.sh LIB_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 lib=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/scripts" "$work/tree/cmake" "$work/bin"
 cp "$lib" "$work/tree/scripts/lib.sh"
 

@@ -3,11 +3,8 @@
 # the runner stops and says so; with it, among many others, it goes on.
 # Collects every failure.
 #   locale_cases.sh WINE_LANE_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 runner=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 # A stand-in for locale -a that lists the file LOCALES names.
 cat > "$work/bin/locale" <<'SH'

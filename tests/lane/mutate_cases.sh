@@ -11,12 +11,9 @@
 # run beside the first leaves the first's file alone; a link to a file
 # outside the checkout is never written. No Wine. Collects every failure.
 #   mutate_cases.sh MUTATE_PY PYTHON
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 [ $# -eq 2 ] || { echo "usage: mutate_cases.sh MUTATE_PY PYTHON" >&2; exit 2; }
 mutate=$1 python=$2
-work=$(mktemp -d) || exit 1
-at_exit rm -rf "$work"
 repo=$work/repo
 mkdir -p "$repo/scripts" "$repo/tests"
 cd "$repo" || exit 1
@@ -171,7 +168,7 @@ status=$?
 kill -INT "$runner"
 wait "$runner"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back after two runs at once"
-[ -z "$(ls build/mutate/ | grep copy)" ] || fail "a saved copy is left after two runs at once: $(ls build/mutate/)"
+[ -z "$(find build/mutate -mindepth 1 -maxdepth 1 -name '*copy*')" ] || fail "a saved copy is left after two runs at once: $(ls build/mutate/)"
 stop_test "the first run's test is still running"
 
 # A run killed outright leaves the mutant in place; the next run puts the

@@ -6,11 +6,8 @@
 # route chooser notes the probe it was given and the folder it lies in.
 # Collects every failure.
 #   own_probe_case.sh WINE_LANE_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 runner=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/cmake"
 cp "$runner" "$work/cmake/wine-lane.sh"
 cat > "$work/cmake/i386-path.sh" <<'SH'

@@ -5,12 +5,12 @@
 # a file read from inside Wine is opened by the wineserver, and Wine 10 no
 # longer starts a Unix program through start.exe /unix.
 #   randomize_case.sh LANE PREFIX
-set -euo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
+set -e
 lane=$1 prefix=$2
-work=$(mktemp -d)
 runner=
-trap '[ -z "$runner" ] || kill "$runner" 2>/dev/null || true; rm -rf "$work"' EXIT
+stop_runner() { [ -z "$runner" ] || kill "$runner" 2>/dev/null || true; }
+at_exit stop_runner
 # Into a file: Wine's services would hold a pipe open.
 wine_lane "$lane" "$prefix" run cmd /c "ping -n 30 127.0.0.1 > nul" > "$work/out" 2>&1 &
 runner=$!
@@ -28,7 +28,7 @@ find_ping() {
   done
   return 1
 }
-pid= waited=0
+pid='' waited=0
 while [ -z "$pid" ] && [ $waited -lt 600 ] && kill -0 "$runner" 2>/dev/null; do
   pid=$(find_ping) || { sleep 0.1; waited=$((waited + 1)); }
 done

@@ -4,11 +4,8 @@
 # named back in its message about a display that is not there, and the
 # prefix's wineserver stopped at that path. Collects every failure.
 #   runner_paths_case.sh WINE_LANE_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 runner=$1
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2016
 for name in 'two  words' "it's" 'say "hi"' 'cost $HOME ${x}' 'run `id`' '$(id) * ?'; do
   folder=$work/$name

@@ -6,13 +6,11 @@
 # prefix of this case's own, not to stop the lane's), and removes the server's
 # folder of a prefix, and of no other. Collects every failure.
 #   stop_cases.sh XDISPLAY_SH WAYLAND_DISPLAY_SH WINE_LANE_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 xdisplay=$1 wayland=$2 runner=$3
-work=$(mktemp -d) || exit 1
 setsid sleep 300 &  # a group leader, as the servers are
 other=$!
-trap 'kill $other 2>/dev/null; rm -rf "$work"' EXIT
+at_exit kill "$other"
 
 # Each display wrapper with the pid file it writes.
 for row in "$xdisplay xorg.pid" "$wayland mutter.pid"; do
@@ -32,7 +30,7 @@ mkdir "$work/stopped" "$work/kept"
 stopped=$(server_folder "$work/stopped") kept=$(server_folder "$work/kept")
 mkdir -p "$stopped" "$kept"
 touch "$stopped/lock" "$kept/lock"
-trap 'kill $other 2>/dev/null; rm -rf "$work" "$stopped" "$kept"' EXIT
+at_exit rm -rf "$stopped" "$kept"
 bash "$runner" x64 "$work/stopped" stop || fail "stop of a prefix whose server has ended failed"
 [ ! -e "$stopped" ] || fail "stop left the prefix's server folder $stopped"
 [ -e "$kept/lock" ] || fail "stop removed another prefix's server folder $kept"

@@ -6,11 +6,9 @@
 # sees the mode and the pointer its command left changed, puts them back and
 # fails; `stop` ends the server. Collects every failure.
 #   xdisplay_cases.sh XDISPLAY_SH
-set -uo pipefail
-source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/case.sh"
 xdisplay=$1
-work=$(mktemp -d) || exit 1
-trap 'bash "$xdisplay" stop "$work/x" >/dev/null 2>&1; rm -rf "$work"' EXIT
+at_exit bash "$xdisplay" stop "$work/x"
 mkdir "$work/bin" "$work/x"
 
 # xauth as the wrapper starts it, its arguments written down.

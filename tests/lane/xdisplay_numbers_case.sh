@@ -15,7 +15,7 @@ if [ -z "${XDISPLAY_CASE_INSIDE:-}" ]; then
   XDISPLAY_CASE_INSIDE=1 exec unshare --user --map-root-user --net --mount bash "$0" "$xdisplay"
 fi
 # The old /tmp, reached through the working folder while the new one is mounted.
-cd /tmp
+cd /tmp || exit 1
 mount -t tmpfs tmpfs /tmp || { echo "FAIL: no /tmp of the case's own"; exit 1; }
 here=${xdisplay%/*} top=
 case $here in
