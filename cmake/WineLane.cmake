@@ -15,6 +15,25 @@ add_test(NAME ${WIDGET_LANE}.wine.stop COMMAND ${LANE_RUN} stop)
 set_tests_properties(${WIDGET_LANE}.wine.start PROPERTIES FIXTURES_SETUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
 set_tests_properties(${WIDGET_LANE}.wine.stop PROPERTIES FIXTURES_CLEANUP "${LANE_FIXTURE};${LANE_FIXTURE}_server")
 
+# What a test covers, as labels: the source folders whose code it runs and
+# judges, and for a script the file itself beside its folder (cmake/xdisplay.sh
+# is also cmake). `ctest -L '^host$'` runs what checks host/, and
+# scripts/mutate.py picks each mutant's tests by them.
+#   test_covers(TEST FOLDER-OR-FILE...)
+function(test_covers test)
+  set(labels)
+  foreach(item IN LISTS ARGN)
+    list(APPEND labels ${item})
+    if(item MATCHES "^([^/]+)/")
+      list(APPEND labels ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES labels)
+  set_property(TEST ${test} APPEND PROPERTY LABELS ${labels})
+endfunction()
+test_covers(${WIDGET_LANE}.wine.start cmake/wine-lane.sh)
+test_covers(${WIDGET_LANE}.wine.stop cmake/wine-lane.sh)
+
 # A test run under the lane's Wine; test names carry the lane.
 function(lane_test name)
   add_test(NAME ${WIDGET_LANE}.${name} ${ARGN})
@@ -38,6 +57,11 @@ function(display_fixtures display script dir wine prefix)
                        FIXTURES_REQUIRED ${display}_${WIDGET_LANE} TIMEOUT 600)
   set_tests_properties(${WIDGET_LANE}.${wine}.stop PROPERTIES FIXTURES_CLEANUP ${wine}_${WIDGET_LANE}
                        FIXTURES_REQUIRED ${display}_${WIDGET_LANE})
+  cmake_path(GET script FILENAME name)
+  test_covers(${WIDGET_LANE}.${display}.start cmake/${name})
+  test_covers(${WIDGET_LANE}.${display}.stop cmake/${name})
+  test_covers(${WIDGET_LANE}.${wine}.start cmake/wine-lane.sh)
+  test_covers(${WIDGET_LANE}.${wine}.stop cmake/wine-lane.sh)
 endfunction()
 
 # A headless Xorg (its state and log in xorg/), and the same on a Wayland
@@ -83,5 +107,7 @@ function(real_display_test name)
     set_tests_properties(${test} PROPERTIES LABELS "real-display;${display}" TIMEOUT 600
                          FIXTURES_REQUIRED "${fixtures}" RESOURCE_LOCK ${lock}
                          ENVIRONMENT "${arg_ENVIRONMENT};REAL_DISPLAY=${display};XSIDE_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}-${display}-xside.txt")
+    # The wrapper's run puts the screen and the pointer back.
+    test_covers(${test} cmake/${script})
   endforeach()
 endfunction()

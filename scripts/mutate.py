@@ -3,35 +3,46 @@
 notices. A tool, not a gate: it sets no threshold.
 
   python3 scripts/mutate.py [--base REF] [--seed N] [--max N] [--time SECONDS] [--only PATH...]
-                            [--tests REGEX] [--build CMD] [--test CMD] [--wrapper CMD] [--list]
+                            [--part K/N] [--tests REGEX] [--build CMD] [--test CMD] [--wrapper CMD] [--list]
 
 Takes the lines that differ from BASE (default main; uncommitted changes and
-new files count) in widget/, installtools/, rt/, host/, tools/, cmake/ and scripts/, and
-makes mutants of them: a condition negated, a comparison or && / || swapped,
-a number moved by one, a statement or a guard dropped, a guard's return taken
-always. Then, one mutant at a time, in a seeded order, at most --max of them
-and no more than --time seconds: writes it into the file, rebuilds the x64
-lane (incrementally), runs the tests that cover the file, and puts the file
-back. A mutant is killed when a test fails or times out, survives when they
-all pass, and is left out when it does not build. Survivors are printed with
-their file, line and both texts.
+new files count) in widget/, installtools/, rt/, host/, tools/, cmake/ and
+scripts/, regular files of the checkout alone, and makes mutants of them: a
+condition negated, a comparison or && / || swapped, a number moved by one, a
+statement or a guard dropped, a guard's return taken always, an option word
+dropped from a command (with its value too), a signal dropped from a trap,
+two neighbouring statements swapped, a sibling function or script called in
+place of the one named. Then, one mutant at a time, in a seeded order, at
+most --max of them (0: all) and no more than --time seconds (0: no bound):
+writes it into the file, rebuilds the x64 lane incrementally (nothing for a
+script), runs the tests that cover the file (those whose CTest labels name
+the file, else its folder), and puts the file back. A mutant is killed when
+a test fails or times out, survives when they all pass, and is left out when
+it does not build. Survivors, and mutants of a file no test covers, are
+printed with their file, line and both texts.
 
 The file is put back whatever happens: after each mutant, on an error, on
-Ctrl-C or SIGTERM; a copy of it waits in build/mutate/ while it is changed,
-and a run that finds one there (its predecessor was killed outright) puts it
-back first.
+Ctrl-C, TERM or HUP. A run holds a lock on build/mutate/changed.note from
+its start to its end, and a second run in the same checkout refuses to
+start; while a file is changed, the note names it and its copy waits beside
+it, and a run that takes the lock and finds a copy (its predecessor was
+killed outright) puts it back first.
 
 --build and --test replace the x64 lane's commands (run by the shell in the
 checkout; {tests} in --test stands for the covering tests' pattern), so the
 tool also runs on a small project of its own. --wrapper is put before the
-test command alone, e.g. a command that waits for a free Wine slot.
+test command when a covering test needs the lane started (a CTest fixture),
+e.g. a command that waits for a free Wine slot. --part K/N runs every N-th
+mutant from the K-th, to split a pass between checkouts.
 """
 import argparse
+import fcntl
+import json
 import os
 import random
 import re
-import shlex
 import signal
+import stat
 import subprocess
 import sys
 import time
@@ -39,17 +50,7 @@ import time
 DIRS = ("widget/", "installtools/", "rt/", "host/", "tools/", "cmake/", "scripts/")
 SOURCES = (".cpp", ".h", ".c", ".sh", ".py", ".cmake")
 
-# The x64 tests that cover a folder's code; the whole lane for the rest.
-COVERING = [
-    ("rt/", r"^x64\.(rt|cp1252\..*|installtools\..*|methods|mediaversion|module|end-to-end)$"),
-    ("installtools/", r"^x64\.(installtools\..*|cp1252\.stowrules_tests|faults)$"),
-    ("widget/", r"^x64\.(module|objects-hooks|methods|end-to-end|stage|mediaversion|fuzz|cp1252\.method_tests)$"),
-    ("host/", r"^x64\.(findings|end-to-end|methods|module|xtrarun|fuzz)$"),
-    ("tools/", r"^x64\.xtrarun$"),
-    ("cmake/", r"^x64\."),
-    ("scripts/mutate.py", r"^x64\.lane\.mutate$"),
-    ("scripts/", r"^x64\.lane\."),
-]
+TREE = "build/x64"
 BUILD = "cmake --build build/x64"
 TEST = "ctest --test-dir build/x64 --timeout 300 -R '{tests}'"
 
@@ -71,15 +72,33 @@ def run(command, cwd, timeout=None):
     try:
         return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGTERM)
-        process.wait()
+        stop_group(process)
         return None
     except BaseException:
-        os.killpg(process.pid, signal.SIGTERM)
-        process.wait()
+        stop_group(process)
         raise
     finally:
         log.close()
+
+
+def stop_group(process):
+    """Stops the command and all its group: ctest, the tests it started and
+    what they started in turn. What a TERM leaves running gets a KILL. The
+    leader is reaped last: until then its group's number cannot be reused."""
+    with held_signals():
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        for _ in range(100):
+            if os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
+                break
+            time.sleep(0.1)
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
 
 
 def changed_lines(root, base):
@@ -161,8 +180,83 @@ PYTHON_SWAPS = [(" == ", " != "), (" != ", " == "), (" < ", " <= "), (" <= ", " 
                 (" >= ", " > "), (" and ", " or "), (" or ", " and ")]
 
 
+def is_statement(line, kind, header=False):
+    """Whether the line is a whole statement of its own, one that can be
+    dropped or moved (a C++ declaration dropped does not build, and is left out)."""
+    stripped = line.strip()
+    if not stripped or stripped.startswith(("//", "/*", "*", "#")):
+        return False
+    blank = masked(line[:code_length(line, kind != "c")])
+    if kind == "c":
+        return not header and stripped.endswith(";") and \
+            not stripped.startswith(("return", "}", "case ", "default", "if ", "if(", "while ", "for ", "else")) and \
+            blank.count("(") == blank.count(")")
+    if kind == "shell":
+        return not re.match(r"\s*(if|elif|while|until|for|case)\b", blank) and \
+            not stripped.startswith(("then", "else", "fi", "do", "done", "esac", ";;", "}", "{")) and \
+            not stripped.endswith(("then", "do", "{", "(", "\\", "|", "&&", "||")) and ")" not in stripped[:1] and \
+            not re.match(r"\s*[\w-]+\s*\(\)", blank)
+    return not stripped.endswith((":", ",", "(", "[", "{", "\\")) and \
+        not stripped.startswith(("return", "def ", "class ", "else", "elif", "import", "from", ")", "]", "}", "\"", "'",
+                                 "@", "if ", "while ", "for ", "try", "except", "finally", "with "))
+
+
+def dropped_words(code, blank):
+    """(operator, new code) for each option word a shell command line can lose,
+    alone and with the value after it: --new-session, -nolisten unix. Not in a
+    test's brackets, where -eq and -f are operators."""
+    found = []
+    words = list(re.finditer(r"\S+", blank))
+    test = False
+    for k, word in enumerate(words):
+        text = word.group()
+        if text in ("[", "[["):
+            test = True
+        elif text in ("]", "]]"):
+            test = False
+        if test or k == 0 or words[k - 1].group() in ("case", "in", "|", "||", "&&", ";", "test") or \
+                not re.fullmatch(r"--?[A-Za-z][\w-]*(=\S*)?", text):
+            continue
+        found.append(("drop the option %s" % code[word.start():word.end()],
+                      code[:word.start()].rstrip(" ") + code[word.end():]))
+        if k + 1 < len(words) and re.fullmatch(r"[\w./$\"'{}:@%+=_-]+", words[k + 1].group()) and \
+                not words[k + 1].group().startswith("-"):
+            value = words[k + 1]
+            found.append(("drop the option %s and its value" % code[word.start():word.end()],
+                          code[:word.start()].rstrip(" ") + code[value.end():]))
+    return found
+
+
+def dropped_signals(code, blank, kind):
+    """(operator, new code) for each signal a trap, or a tuple of signals in
+    Python, can lose; a trap of one signal keeps it."""
+    found = []
+    if kind == "shell":
+        trap = re.search(r"\btrap\s+\S+((?:\s+(?:SIG)?[A-Z]+[0-9]*)+)\s*(;|$)", blank)
+        if trap:
+            signals = list(re.finditer(r"(?:SIG)?[A-Z]+[0-9]*", blank[trap.start(1):trap.end(1)]))
+            if len(signals) > 1:
+                for one in signals:
+                    at, end = trap.start(1) + one.start(), trap.start(1) + one.end()
+                    found.append(("drop %s from the trap" % one.group(), code[:at].rstrip(" ") + code[end:]))
+    elif kind == "python":
+        signals = list(re.finditer(r"signal\.SIG[A-Z]+", blank))
+        if len(signals) > 1:
+            for one in signals:
+                after = re.match(r",\s*", blank[one.end():])
+                before = re.search(r",\s*$", blank[:one.start()])
+                if after:
+                    new = code[:one.start()] + code[one.end() + after.end():]
+                elif before:
+                    new = code[:before.start()] + code[one.end():]
+                else:
+                    continue
+                found.append(("drop %s" % one.group(), new))
+    return found
+
+
 def mutants_of(line, kind, header=False):
-    """(operator, new line) for each slip this line can take."""
+    """(operator, new line) for each slip this line can take on its own."""
     stripped = line.strip()
     if not stripped or stripped.startswith(("//", "/*", "*", "#")):
         return []  # blank, a comment, or the preprocessor's
@@ -185,6 +279,7 @@ def mutants_of(line, kind, header=False):
                 continue
             new = ("0x%X" % moved) if text.lower().startswith("0x") else str(moved)
             found.append(("move %s to %s" % (text, new), code[:match.start()] + new + code[match.end():] + tail))
+    indent = line[:len(line) - len(line.lstrip())]
     if kind == "c":
         for keyword in ("if", "while"):
             for match in re.finditer(r"\b%s \(" % keyword, blank):
@@ -195,15 +290,11 @@ def mutants_of(line, kind, header=False):
                 found.append(("negate the condition", code[:match.end()] + "!(" + condition + ")" + code[close:] + tail))
                 rest = code[close + 1:].strip()
                 if keyword == "if" and re.match(r"(return\b[^;]*|continue|break);$", rest):
-                    indent = line[:len(line) - len(line.lstrip())]
                     found.append(("drop the guard", indent + "// " + stripped))
                     found.append(("take the guard always", indent + code[close + 1:].lstrip() + tail))
-        # A whole statement on its line (a guard is dropped above); a declaration
-        # dropped does not build, and is left out.
         guarded = any(operator == "drop the guard" for operator, _ in found)
-        if not header and not guarded and stripped.endswith(";") and not stripped.startswith(("return", "}", "case ", "default")) \
-                and blank.count("(") == blank.count(")"):
-            found.append(("drop the statement", line[:len(line) - len(line.lstrip())] + "// " + stripped))
+        if not guarded and is_statement(line, kind, header):
+            found.append(("drop the statement", indent + "// " + stripped))
     elif kind == "shell":
         match = re.match(r"(\s*)(if|elif|while) (!\s)?", blank)
         if match:
@@ -211,20 +302,153 @@ def mutants_of(line, kind, header=False):
             head = match.group(1) + match.group(2) + " "
             rest = code[match.end():]
             found.append(("negate the condition", head + (rest if negated else "! " + rest) + tail))
-        elif stripped and not stripped.startswith(("then", "else", "fi", "do", "done", "esac", ";;", "}", "{")) and \
-                not stripped.endswith(("then", "do", "{", "(", "\\", "|")) and ")" not in stripped[:1]:
-            found.append(("drop the statement", line[:len(line) - len(line.lstrip())] + ": # " + stripped))
+        elif is_statement(line, kind):
+            found.append(("drop the statement", indent + ": # " + stripped))
         guard = re.match(r"(\s*)(.*\S)\s*(\|\||&&)\s*(return|exit|continue|break)\b(.*)$", blank)
         if guard:
             found.append(("drop the guard", guard.group(1) + ": # " + stripped))
+        found += [(operator, new + tail) for operator, new in dropped_words(code, blank) + dropped_signals(code, blank, kind)]
     elif kind == "python":
         match = re.match(r"(\s*)(if|elif|while) (.*):\s*$", code) if re.match(r"\s*(if|elif|while) .*:\s*$", blank) else None
         if match:
             found.append(("negate the condition", "%s%s not (%s):%s" % (match.group(1), match.group(2), match.group(3), tail)))
-        elif stripped and not stripped.endswith((":", ",", "(", "[", "{", "\\")) and \
-                not stripped.startswith(("return", "def ", "class ", "else", "elif", "import", "from", ")", "]", "}",
-                                         "\"", "'")):
-            found.append(("drop the statement", line[:len(line) - len(line.lstrip())] + "pass  # " + stripped))
+        elif is_statement(line, kind):
+            found.append(("drop the statement", indent + "pass  # " + stripped))
+        found += [(operator, new + tail) for operator, new in dropped_signals(code, blank, kind)]
+        # An option dropped from a command's argument list.
+        for option in re.finditer(r"([\"'])-[^\"']*\1", code):
+            if blank[option.start():option.end()].strip("_\"'") != "":
+                continue
+            after = re.match(r",\s*", code[option.end():])
+            before = re.search(r",\s*$", code[:option.start()])
+            if after:
+                found.append(("drop the option %s" % option.group(), code[:option.start()] + code[option.end() + after.end():] + tail))
+            elif before:
+                found.append(("drop the option %s" % option.group(), code[:before.start()] + code[option.end():] + tail))
+    return found
+
+
+def name_parts(name):
+    return {part.lower() for part in re.findall(r"[A-Z]?[a-z]+|[A-Z]+(?![a-z])|\d+", name) if len(part) >= 3}
+
+
+def siblings_of(name, names, order):
+    """The names a copy-paste slip would put in NAME's place: those that share
+    a part of their name with it, nearest in the file first, two at most."""
+    at = order.get(name, 0)
+    near = [other for other in names if other != name and name_parts(other) & name_parts(name)]
+    return sorted(near, key=lambda other: abs(order.get(other, 0) - at))[:2]
+
+
+def arity(blank, open_at):
+    close = matching_paren(blank, open_at)
+    if close < 0:
+        return -1
+    inside = blank[open_at + 1:close]
+    if not inside.strip() or inside.strip() == "void":
+        return 0
+    depth, count = 0, 1
+    for c in inside:
+        depth += c in "([{<"
+        depth -= c in ")]}>"
+        count += c == "," and depth == 0
+    return count
+
+
+def defined_functions(text, kind):
+    """{name: (order, arity)} of the functions the file defines."""
+    found = {}
+    for number, line in enumerate(text):
+        blank = masked(line[:code_length(line, kind != "c")])
+        if kind == "shell":
+            match = re.match(r"\s*(?:function\s+)?([A-Za-z_][\w-]*)\s*\(\)", blank)
+        elif kind == "python":
+            match = re.match(r"\s*def\s+(\w+)\s*\(", blank)
+        else:
+            match = re.match(r"[A-Za-z_][\w:<>,*& ]*?\b(?:\w+::)?(\w+)\s*\(", blank)
+            if match and (blank.rstrip().endswith(";") or match.group(1) in ("if", "while", "for", "switch", "return")):
+                match = None
+        if match and match.group(1) not in found:
+            found[match.group(1)] = (number, arity(blank, blank.find("(", match.end(1))) if kind == "c" else 0)
+    return found
+
+
+def sibling_calls(line, number, kind, functions, scripts):
+    """(operator, new line) for each call that a copy-paste slip could turn
+    into a call of a sibling: another function of the file, another script
+    the file names."""
+    stripped = line.strip()
+    if not stripped or stripped.startswith(("//", "/*", "*", "#")):
+        return []
+    length = code_length(line, kind != "c")
+    code, tail = line[:length], line[length:]
+    blank = masked(code)
+    found = []
+    order = {name: at for name, (at, _) in functions.items()}
+    for name, (defined, _) in functions.items():
+        if defined == number - 1:
+            continue  # its own definition
+        if kind == "shell":
+            calls = re.finditer(r"(?:^|(?<=[\s;(|&`]))%s(?=\s|$|;|\))" % re.escape(name), blank)
+        else:
+            calls = re.finditer(r"(?<![\w.:])%s(?=\s*\()" % re.escape(name), blank)
+        for call in calls:
+            for other in siblings_of(name, functions, order):
+                # A C++ call keeps to siblings that take as many arguments.
+                if kind == "c" and (functions[other][1] < 0 or
+                                    functions[other][1] != arity(blank, blank.find("(", call.end()))):
+                    continue
+                found.append(("call %s for %s" % (other, name), code[:call.start()] + other + code[call.end():] + tail))
+    # Another script the file names, in a text too: a path in quotes is still the one run.
+    for named in re.finditer(r"[\w.-]+\.(sh|py)\b", code):
+        name = named.group()
+        others = [other for other in scripts if other != name and other.endswith("." + named.group(1))]
+        at = scripts.index(name) if name in scripts else 0
+        for other in sorted(others, key=lambda other: abs(scripts.index(other) - at))[:2]:
+            found.append(("call %s for %s" % (other, name), code[:named.start()] + other + code[named.end():] + tail))
+    return found
+
+
+def swapped_neighbours(text, number, kind, header, prose):
+    """Line NUMBER swapped with the statement after it, both whole statements
+    at the same depth: (operator, the two lines in their new order)."""
+    if number >= len(text) or number in prose or number + 1 in prose:
+        return []
+    first, second = text[number - 1], text[number]
+    indent = lambda line: len(line) - len(line.lstrip())
+    if first.strip() == second.strip() or indent(first) != indent(second) or \
+            not is_statement(first, kind, header) or not is_statement(second, kind, header):
+        return []
+    return [("swap with the next statement", second + "\n" + first)]
+
+
+def file_mutants(text, numbers, kind, header):
+    """(line number, operator, old text, new text) of every slip the changed
+    lines of a file can take; old and new hold two lines for a swap."""
+    prose = texts_of(text, kind)
+    functions = defined_functions(text, kind)
+    scripts = []
+    for line in text:
+        for named in re.findall(r"[\w.-]+\.(?:sh|py)\b", line[:code_length(line, kind != "c")]):
+            if named not in scripts and not line.lstrip().startswith(("#", "//")):
+                scripts.append(named)
+    found = []
+    pairs = set()
+    seen = set()
+    for number in sorted(set(numbers)):
+        if number - 1 >= len(text) or number in prose:
+            continue
+        line = text[number - 1]
+        for operator, new in mutants_of(line, kind, header) + sibling_calls(line, number, kind, functions, scripts):
+            if (number, new) not in seen:  # two slips that write the same line are one mutant
+                seen.add((number, new))
+                found.append((number, operator, line, new))
+        # A swap touches two lines; either one changed makes it the change's.
+        for first in (number - 1, number):
+            if first >= 1 and first not in pairs:
+                for operator, new in swapped_neighbours(text, first, kind, header, prose):
+                    pairs.add(first)
+                    found.append((first, operator, text[first - 1] + "\n" + text[first], new))
     return found
 
 
@@ -261,158 +485,281 @@ def kind_of(path):
     return "c"
 
 
-def covering_tests(path, override):
-    if override:
-        return override
-    for prefix, pattern in COVERING:
-        if path.startswith(prefix):
-            return pattern
-    return r"^x64\."
+def lane_tests(root):
+    """[(name, labels, whether it needs the lane started)] of the x64 lane's
+    tests, from CTest; None when the lane has no test list."""
+    listed = subprocess.run(["ctest", "--test-dir", os.path.join(root, TREE), "-N", "--show-only=json-v1"], cwd=root,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    if listed.returncode != 0:
+        return None
+    tests = []
+    for test in json.loads(listed.stdout).get("tests", []):
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        tests.append((test["name"], set(properties.get("LABELS", [])), "FIXTURES_REQUIRED" in properties))
+    return tests
+
+
+def covering_tests(path, tests):
+    """The tests labelled with the file itself, else those labelled with its
+    folder: [(name, whether it needs the lane started)]."""
+    for label in (path, path.split("/")[0]):
+        chosen = [(name, fixtures) for name, labels, fixtures in tests if label in labels]
+        if chosen:
+            return chosen
+    return []
+
+
+def name_pattern(names):
+    """A CTest pattern that matches these test names and no other."""
+    return "^(%s)$" % "|".join(re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", name) for name in names)
+
+
+def regular_inside(root, path):
+    """Whether PATH is a regular file of the checkout itself, not a link nor
+    reached through one to somewhere else."""
+    full = os.path.join(root, path)
+    try:
+        status = os.lstat(full)
+    except OSError:
+        return False
+    real = os.path.realpath(full)
+    return stat.S_ISREG(status.st_mode) and real == os.path.join(os.path.realpath(root), path)
+
+
+class Busy(Exception):
+    pass
 
 
 class Saved:
     """The file being changed, its copy kept in build/mutate/ until it is back.
-    Copies are kept by path, so that runs on different files do not meet."""
+    The run holds a lock on the note from its start to its end, so a note that
+    nobody holds belongs to a run that ended without putting its file back,
+    whatever became of its pid since. One run at a time in a checkout: runs
+    beside each other would also test each other's mutants in the one build."""
 
     def __init__(self, root):
         self.folder = os.path.join(root, "build", "mutate")
         os.makedirs(self.folder, exist_ok=True)
         self.root = root
+        self.note = os.path.join(self.folder, "changed.note")
+        self.copy = os.path.join(self.folder, "changed.copy")
         self.path = None
+        self.fd = os.open(self.note, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o600)
+        try:
+            fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            holder = os.pread(self.fd, 4096, 0).decode(errors="replace").split("\n")[0]
+            os.close(self.fd)
+            raise Busy("another run (pid %s) is changing files in this checkout" % (holder or "unknown"))
+        self.previous = os.pread(self.fd, 65536, 0).decode("utf-8", errors="surrogateescape").split("\n")
+        self._write_note("")
 
-    def _files(self, path):
-        stem = os.path.join(self.folder, "saved-" + path.replace("/", "%"))
-        return stem + ".path", stem + ".copy"
+    def _write_note(self, path):
+        data = ("%d\n%s" % (os.getpid(), path)).encode("utf-8", errors="surrogateescape")
+        os.ftruncate(self.fd, 0)
+        os.pwrite(self.fd, data, 0)
+        os.fsync(self.fd)
 
     def recover(self):
-        """Puts back the files an earlier run that has ended left changed (a
-        run going on beside this one keeps its own); answers their paths."""
-        back = []
-        for name in sorted(os.listdir(self.folder)):
-            if not (name.startswith("saved-") and name.endswith(".path")):
-                continue
-            owner, path = open(os.path.join(self.folder, name)).read().split(" ", 1)
-            try:
-                os.kill(int(owner), 0)
-                continue
-            except ProcessLookupError:
-                pass
-            self.path = path
-            self.restore()
-            back.append(path)
-        return back
+        """Puts back the file a run that ended outright left changed; answers
+        its path, or None."""
+        path = self.previous[1] if len(self.previous) > 1 else ""
+        if os.path.exists(self.copy):
+            if path:
+                self.path = path
+                self.restore()
+                return path
+            os.remove(self.copy)  # kept, but the file not yet changed
+        return None
 
     def keep(self, path, data):
-        note, copy = self._files(path)
-        with open(copy, "wb") as out:
+        """Saves the file's text before it is changed; never over a copy that
+        is there already."""
+        draft = self.copy + ".new"
+        with open(draft, "wb") as out:
             out.write(data)
-        with open(note, "w") as out:
-            out.write("%d %s" % (os.getpid(), path))
+            out.flush()
+            os.fsync(out.fileno())
+        try:
+            os.link(draft, self.copy)
+        except FileExistsError:
+            raise Busy("a saved copy %s is there already: put it back first" % self.copy)
+        finally:
+            os.remove(draft)
+        self._write_note(path)
         self.path = path
 
-    def restore(self):
-        note, copy = self._files(self.path)
-        data = open(copy, "rb").read()
-        with open(os.path.join(self.root, self.path), "wb") as out:
+    def write(self, data):
+        fd = os.open(os.path.join(self.root, self.path), os.O_WRONLY | os.O_TRUNC | os.O_NOFOLLOW)
+        with os.fdopen(fd, "wb") as out:
             out.write(data)
-        os.remove(note)
-        os.remove(copy)
+            out.flush()
+            os.fsync(out.fileno())
+
+    def restore(self):
+        with open(self.copy, "rb") as copy:
+            self.write(copy.read())
+        os.remove(self.copy)
+        self._write_note("")
+        self.path = None
+
+
+class held_signals:
+    """No signal handler runs while a file is being written or put back."""
+    SIGNALS = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+    def __enter__(self):
+        signal.pthread_sigmask(signal.SIG_BLOCK, self.SIGNALS)
+
+    def __exit__(self, *exc):
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, self.SIGNALS)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--base", default="main")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--max", type=int, default=30, help="mutants at most (default 30)")
-    parser.add_argument("--time", type=float, default=3600, help="seconds at most for the run (default 3600)")
+    parser.add_argument("--max", type=int, default=30, help="mutants at most (default 30; 0: all)")
+    parser.add_argument("--time", type=float, default=3600, help="seconds at most for the run (default 3600; 0: no bound)")
     parser.add_argument("--tests", help="the tests to run for every file (a CTest pattern)")
     parser.add_argument("--build", default=BUILD)
     parser.add_argument("--test", default=TEST)
-    parser.add_argument("--wrapper", default="", help="a command the test command runs under")
+    parser.add_argument("--wrapper", default="", help="a command the test command runs under when it starts the lane")
     parser.add_argument("--timeout", type=float, default=900, help="seconds for one build or test run")
     parser.add_argument("--list", action="store_true", help="only list the mutants that would run")
     parser.add_argument("--only", nargs="+", default=[], metavar="PATH",
                         help="only files whose path starts with one of these")
+    parser.add_argument("--part", default="1/1", metavar="K/N",
+                        help="only the K-th of N parts of the mutants, to split a pass between checkouts")
     args = parser.parse_args()
 
     root = subprocess.run(["git", "rev-parse", "--show-toplevel"], stdout=subprocess.PIPE, text=True,
                           check=True).stdout.strip()
-    saved = Saved(root)
-    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for number in held_signals.SIGNALS:
         signal.signal(number, on_signal)
-    for path in saved.recover():
-        print("mutate: put back %s, left changed by an earlier run" % path)
+    try:
+        saved = Saved(root)
+    except Busy as e:
+        print("mutate: %s; try again when it has ended" % e, file=sys.stderr)
+        return 1
+    back = saved.recover()
+    if back:
+        print("mutate: put back %s, left changed by an earlier run" % back)
 
+    tests = None if args.tests else lane_tests(root)
     candidates = []
     for path, numbers in sorted(changed_lines(root, args.base).items()):
         kind = kind_of(path)
-        if kind is None or not os.path.exists(os.path.join(root, path)) or \
-                (args.only and not path.startswith(tuple(args.only))):
+        if kind is None or (args.only and not path.startswith(tuple(args.only))):
+            continue
+        if not regular_inside(root, path):
+            if os.path.lexists(os.path.join(root, path)):
+                print("mutate: %s left out: not a regular file of the checkout" % path)
             continue
         text = open(os.path.join(root, path), encoding="utf-8", errors="surrogateescape").read().split("\n")
-        prose = texts_of(text, kind)
-        for number in sorted(set(numbers)):
-            if number - 1 < len(text) and number not in prose:
-                for operator, new in mutants_of(text[number - 1], kind, path.endswith(".h")):
-                    candidates.append((path, number, operator, text[number - 1], new))
+        for number, operator, old, new in file_mutants(text, numbers, kind, path.endswith(".h")):
+            candidates.append((path, number, operator, old, new))
     random.Random(args.seed).shuffle(candidates)
-    chosen = candidates[:args.max]
-    print("mutate: %d mutants of the lines changed since %s, running %d (seed %d)" %
-          (len(candidates), args.base, len(chosen), args.seed), flush=True)
+    part, parts = (int(n) for n in args.part.split("/"))
+    if not 1 <= part <= parts:
+        parser.error("--part K/N wants 1 <= K <= N")
+    mine = candidates[part - 1::parts]
+    chosen = mine[:args.max] if args.max > 0 else mine
+    print("mutate: %d mutants of the lines changed since %s%s, running %d (seed %d)" %
+          (len(candidates), args.base, "" if parts == 1 else ", part %d of %d" % (part, parts), len(chosen),
+           args.seed), flush=True)
+    covering = {}
+    for path in sorted({mutant[0] for mutant in chosen}):
+        if args.tests:
+            covering[path] = (args.tests, True)
+        elif tests is None:
+            if not args.list:
+                print("mutate: no test list in %s: configure the lane first (cmake --preset x64)" % TREE,
+                      file=sys.stderr)
+                return 1
+        else:
+            names = covering_tests(path, tests)
+            covering[path] = (name_pattern(name for name, _ in names), any(fixtures for _, fixtures in names)) \
+                if names else None
+        if args.list:
+            print("  %s: %s" % (path, "tests %s" % covering[path][0] if covering.get(path) else "no test covers it"))
     if args.list:
         for path, number, operator, old, new in chosen:
-            print("  %s:%d  %s\n    - %s\n    + %s" % (path, number, operator, old.strip(), new.strip()))
+            print("  %s:%d  %s\n    - %s\n    + %s" % (path, number, operator, shown(old), shown(new)))
         return 0
 
     start = time.monotonic()
-    counts = {"killed": 0, "survived": 0, "not built": 0}
+    counts = {"killed": 0, "survived": 0, "not built": 0, "no test": 0}
     survivors = []
     spent = {"build": 0.0, "test": 0.0}
     ran = 0
     try:
         for path, number, operator, old, new in chosen:
-            if time.monotonic() - start > args.time:
+            if args.time > 0 and time.monotonic() - start > args.time:
                 print("mutate: out of time after %d mutants" % ran)
                 break
-            target = os.path.join(root, path)
-            original = open(target, "rb").read()
-            lines = original.split(b"\n")
-            lines[number - 1] = new.encode("utf-8", errors="surrogateescape")
-            saved.keep(path, original)
-            try:
-                with open(target, "wb") as out:
-                    out.write(b"\n".join(lines))
-                began = time.monotonic()
-                built = run(args.build, root, args.timeout)
-                spent["build"] += time.monotonic() - began
-                if built != 0:
-                    verdict = "not built"
-                else:
-                    began = time.monotonic()
-                    test = args.test.replace("{tests}", covering_tests(path, args.tests))
-                    code = run((args.wrapper + " " if args.wrapper else "") + test, root, args.timeout)
-                    spent["test"] += time.monotonic() - began
-                    verdict = "survived" if code == 0 else "killed"
-            finally:
-                saved.restore()
+            if covering[path] is None:
+                verdict = "no test"
+            else:
+                verdict = try_mutant(args, root, saved, path, number, old, new, covering[path], spent)
             ran += 1
             counts[verdict] += 1
-            print("%-9s %s:%d  %s: %s" % (verdict, path, number, operator, new.strip()), flush=True)
-            if verdict == "survived":
+            print("%-9s %s:%d  %s: %s" % (verdict, path, number, operator, shown(new)), flush=True)
+            if verdict in ("survived", "no test"):
                 survivors.append((path, number, operator, old, new))
     except Interrupted as e:
         print("mutate: stopped by %s; the file is back as it was" % e)
         return 130
+    except Busy as e:
+        print("mutate: %s" % e, file=sys.stderr)
+        return 1
     # The files put back are newer than what was built from the mutants: the
     # next build rebuilds them.
-    print("\nmutate: %d killed, %d survived, %d did not build, in %.0f s (build %.0f s, tests %.0f s; %.0f s a mutant)"
-          % (counts["killed"], counts["survived"], counts["not built"], time.monotonic() - start, spent["build"],
-             spent["test"], (spent["build"] + spent["test"]) / ran if ran else 0))
+    print("\nmutate: %d mutants, %d killed, %d survived, %d did not build, %d with no test, in %.0f s "
+          "(build %.0f s, tests %.0f s; %.1f s a mutant)"
+          % (ran, counts["killed"], counts["survived"], counts["not built"], counts["no test"], time.monotonic() - start,
+             spent["build"], spent["test"], (spent["build"] + spent["test"]) / ran if ran else 0))
     if survivors:
-        print("survivors (no test failed with these):")
+        print("survivors (no test failed with these, or none covers the file):")
         for path, number, operator, old, new in survivors:
-            print("  %s:%d  %s\n    - %s\n    + %s" % (path, number, operator, old.strip(), new.strip()))
+            print("  %s:%d  %s\n    - %s\n    + %s" % (path, number, operator, shown(old), shown(new)))
     return 0
+
+
+def shown(text):
+    return " / ".join(line.strip() for line in text.split("\n"))
+
+
+def try_mutant(args, root, saved, path, number, old, new, covering, spent):
+    """Writes the mutant, builds what it needs and runs its tests; the file is
+    back as it was however this ends. Answers the verdict."""
+    target = os.path.join(root, path)
+    with open(target, "rb") as source:
+        original = source.read()
+    lines = original.split(b"\n")
+    span = old.count("\n") + 1
+    lines[number - 1:number - 1 + span] = new.encode("utf-8", errors="surrogateescape").split(b"\n")
+    try:
+        with held_signals():
+            saved.keep(path, original)
+            saved.write(b"\n".join(lines))
+        # A script is run as it stands: nothing to build.
+        if kind_of(path) == "c":
+            began = time.monotonic()
+            built = run(args.build, root, args.timeout)
+            spent["build"] += time.monotonic() - began
+            if built != 0:
+                return "not built"
+        began = time.monotonic()
+        pattern, starts_lane = covering
+        test = args.test.replace("{tests}", pattern)
+        code = run((args.wrapper + " " if args.wrapper and starts_lane else "") + test, root, args.timeout)
+        spent["test"] += time.monotonic() - began
+        return "survived" if code == 0 else "killed"
+    finally:
+        with held_signals():
+            if saved.path:
+                saved.restore()
 
 
 if __name__ == "__main__":

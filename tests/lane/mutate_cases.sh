@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# scripts/mutate.py on a small project of its own (a shell file and its test,
-# a base commit and a change; C++ slips are listed only): a mutant a test
-# kills is reported killed, one in a function no test calls survives and is
-# listed with its line; the count is bounded and the order seeded; the file
-# is back as it was after a run, after Ctrl-C, and, on the next run, after a
-# run killed outright. No Wine. Collects every failure.
+# scripts/mutate.py on a small project of its own (shell files, their tests
+# in a CTest tree whose labels say what each covers, a base commit and a
+# change; C++ slips are listed only): a mutant a test kills is reported
+# killed, one in a function no test calls survives and is listed with its
+# line; each file's mutants run the tests labelled with the file, else with
+# its folder, and a script rebuilds nothing; the count is bounded and the
+# order seeded; a test past its timeout is stopped with all it started; the
+# file is back as it was after a run, after Ctrl-C, TERM and HUP, and, on the
+# next run, after a run killed outright, whoever has its pid since; a second
+# run beside the first leaves the first's file alone; a link to a file
+# outside the checkout is never written. No Wine. Collects every failure.
 #   mutate_cases.sh MUTATE_PY
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -33,14 +38,33 @@ cat > tests/calc_test.sh <<'SH'
 source scripts/calc.sh
 [ "$(clamp 3)" = 3 ] && [ "$(clamp 11)" = 10 ]
 SH
+# The lane's test list as mutate.py reads it: calc.sh's own test, one for the
+# folder (it notes that it ran), and one that needs a fixture, as the lane's
+# Wine tests do.
+cat > CMakeLists.txt <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(cases LANGUAGES NONE)
+enable_testing()
+add_test(NAME case.calc COMMAND bash tests/calc_test.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(case.calc PROPERTIES LABELS "scripts;scripts/calc.sh")
+add_test(NAME case.folder COMMAND touch ${CMAKE_BINARY_DIR}/folder-ran)
+set_tests_properties(case.folder PROPERTIES LABELS scripts)
+add_test(NAME case.lane.start COMMAND true)
+set_tests_properties(case.lane.start PROPERTIES FIXTURES_SETUP lane)
+add_test(NAME case.lane COMMAND true)
+set_tests_properties(case.lane PROPERTIES LABELS "scripts;scripts/lane.sh" FIXTURES_REQUIRED lane)
+CMAKE
+printf 'echo lane\necho started\n' > scripts/lane.sh
+echo 'echo other' > scripts/other.sh
 git add . && git commit -qm change
+cmake -S . -B build/x64 > "$work/cmake.txt" 2>&1 || fail "the case's test tree did not configure: $(cat "$work/cmake.txt")"
 original=$(cat scripts/calc.sh)
-# Shell needs no build; a syntax check stands for it.
-m() { python3 "$mutate" --build 'bash -n scripts/calc.sh' "$@"; }
+# A script is never built: a build that leaves a mark shows one.
+m() { python3 "$mutate" --build 'touch build/built' "$@"; }
 test='bash tests/calc_test.sh'
 
-# Every mutant, in the seeded order.
-m --test "$test" --max 100 > "$work/all.txt" 2>&1
+# Every mutant of calc.sh, in the seeded order, with its labelled tests.
+m --only scripts/calc.sh --max 0 > "$work/all.txt" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "the run ended with exit $status: $(cat "$work/all.txt")"
 # Negated, the guard answers 10 for 3: the test fails.
@@ -50,16 +74,42 @@ grep -qF 'survived  scripts/calc.sh:6  move 1 to 2: echo $(($1 + 2))' "$work/all
   fail "the number moved in the function no test calls is not reported a survivor: $(cat "$work/all.txt")"
 grep -qE '^  scripts/calc.sh:6  move 1 to 2' "$work/all.txt" || fail "the survivor is not in the closing list"
 grep -qF 'scripts/calc.sh:6  move 1 to 0: echo $(($1 + 0))' "$work/all.txt" || fail "no number was moved down to 0"
-grep -qE '^(killed|survived|not built) +tests/' "$work/all.txt" && fail "a file outside the mutated folders was mutated"
 grep -qE 'move 1 to 2: .*\$2' "$work/all.txt" && fail "a positional parameter was taken for a number"
+[ ! -e build/built ] || fail "a shell file's mutant was built"
+[ ! -e build/x64/folder-ran ] || fail "calc.sh's mutants ran the folder's test beside the file's own"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the run"
 [ -z "$(git status --porcelain --untracked-files=no)" ] || fail "the checkout is not clean after the run"
 
-# A test that outlives --timeout is stopped, and its mutant counts as killed.
+# The wrapper only where a test needs the lane started.
+printf 'touch build/wrapped; exec "$@"\n' > "$work/wrap.sh"
+rm -f build/wrapped
+m --only scripts/calc.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/nowrap.txt" 2>&1
+[ ! -e build/wrapped ] || fail "the wrapper ran for tests that start no lane"
+m --only scripts/lane.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/wrap.txt" 2>&1
+[ -e build/wrapped ] || fail "the wrapper did not run for a test that starts the lane: $(cat "$work/wrap.txt")"
+# A file no test covers: its mutants are listed as such, never run as passed.
+mkdir -p tools && echo 'echo $((2 + 2))' > tools/alone.sh
+m --only tools/ --max 0 > "$work/alone.txt" 2>&1
+grep -qE '^no test +tools/alone.sh:1 ' "$work/alone.txt" || fail "an uncovered file's mutant is not told apart: $(cat "$work/alone.txt")"
+grep -qE '^survived +tools/' "$work/alone.txt" && fail "an uncovered file's mutant counts as a survivor of its tests"
+rm -rf tools
+
+# Running, and not a zombie that init has yet to reap.
+alive() { ps -o stat= -p "$1" 2> /dev/null | grep -qv '^Z'; }
+
+# A test that outlives --timeout is stopped with all it started, and its mutant counts as killed.
 began=$SECONDS
-m --test 'exec sleep 60' --timeout 2 --max 1 > "$work/timeout.txt" 2>&1
+m --test 'sleep 60 & echo $! > build/child.pid; wait' --timeout 2 --max 1 > "$work/timeout.txt" 2>&1
 [ $((SECONDS - began)) -lt 30 ] || fail "a test past its timeout was waited for: $((SECONDS - began)) s"
 grep -qE '^killed ' "$work/timeout.txt" || fail "a test past its timeout did not kill its mutant: $(cat "$work/timeout.txt")"
+child=$(cat build/child.pid 2> /dev/null)
+if [ -z "$child" ]; then
+  fail "the timed-out test never started its child"
+elif alive "$child"; then
+  fail "a child of the test past its timeout is still running"
+  kill "$child"
+fi
+rm -f build/child.pid
 
 # At most --max mutants, in an order that the seed fixes.
 m --test "$test" --max 2 > "$work/two.txt" 2>&1
@@ -70,49 +120,83 @@ m --list --seed 8 > "$work/seed8.txt" 2>&1
 cmp -s "$work/seed7a.txt" "$work/seed7b.txt" || fail "the same seed gave two orders"
 cmp -s "$work/seed7a.txt" "$work/seed8.txt" && fail "two seeds gave the same order"
 
-# Ctrl-C while a mutant's test runs: the file is put back and the test stopped.
-# Started as itself, so that the signals reach it and not a subshell.
-(exec python3 "$mutate" --build true --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) > "$work/int.txt" 2>&1 &
-runner=$!
-for _ in $(seq 100); do [ -s build/test.pid ] && break; sleep 0.1; done
-[ -s build/test.pid ] || fail "the interrupted case's test never started"
+# A run whose mutant's test is running: started as itself, so that the
+# signals reach it and not a subshell. Waits for the test to start.
+start_run() {
+  rm -f build/test.pid
+  (exec python3 "$mutate" --only scripts/calc.sh --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) \
+    > "$1" 2>&1 &
+  runner=$!
+  for _ in $(seq 100); do [ -s build/test.pid ] && break; sleep 0.1; done
+  [ -s build/test.pid ] || fail "the test of the run in $1 never started"
+}
+stop_test() {
+  local test_pid
+  test_pid=$(cat build/test.pid 2> /dev/null)
+  if [ -n "$test_pid" ] && alive "$test_pid"; then
+    fail "$1"
+    kill "$test_pid"
+  fi
+  rm -f build/test.pid
+}
+
+# Ctrl-C, TERM or HUP while a mutant's test runs: the file is put back and the test stopped.
+for signal in INT TERM HUP; do
+  start_run "$work/$signal.txt"
+  kill -"$signal" "$runner"
+  wait "$runner"
+  status=$?
+  [ $status -eq 130 ] || fail "a run stopped by $signal ended with exit $status: $(cat "$work/$signal.txt")"
+  [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after $signal"
+  stop_test "the mutant's test is still running after $signal"
+done
+
+# Two runs at once: the second refuses while the first holds its mutant in
+# the file, and takes nothing of it for the original.
+start_run "$work/first.txt"
+m --test "$test" --max 100 > "$work/second.txt" 2>&1
+status=$?
+[ $status -eq 1 ] && grep -q 'another run' "$work/second.txt" ||
+  fail "a second run beside the first ended with exit $status: $(cat "$work/second.txt")"
+[ "$(cat scripts/calc.sh)" != "$original" ] || fail "the second run put back the first run's file while it ran"
 kill -INT "$runner"
 wait "$runner"
-status=$?
-[ $status -eq 130 ] || fail "an interrupted run ended with exit $status: $(cat "$work/int.txt")"
-[ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after Ctrl-C"
-test_pid=$(cat build/test.pid 2> /dev/null)
-if [ -n "$test_pid" ] && kill -0 "$test_pid" 2> /dev/null; then
-  fail "the interrupted mutant's test is still running"
-  kill "$test_pid"
-fi
-rm -f build/test.pid
+[ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back after two runs at once"
+[ -z "$(ls build/mutate/ | grep copy)" ] || fail "a saved copy is left after two runs at once: $(ls build/mutate/)"
+stop_test "the first run's test is still running"
 
-# A run killed outright leaves the mutant in place; the next run puts the file back first.
-(exec python3 "$mutate" --build true --test 'echo $$ > build/test.pid; exec sleep 60' --max 1) > "$work/kill.txt" 2>&1 &
-runner=$!
-for _ in $(seq 100); do [ -s build/test.pid ] && break; sleep 0.1; done
-kill -KILL "$runner"
-wait "$runner" 2> /dev/null
-test_pid=$(cat build/test.pid 2> /dev/null)
-[ -z "$test_pid" ] || kill "$test_pid" 2> /dev/null
-[ "$(cat scripts/calc.sh)" != "$original" ] || fail "the killed run left no mutant: the recovery case shows nothing"
-# A run going on beside it keeps its file: only one whose run has ended is put back.
+# A run killed outright leaves the mutant in place; the next run puts the
+# file back first, whatever process has the dead run's pid since, another
+# user's included.
 sleep 60 &
-beside=$!
-saved=$(ls build/mutate/saved-*.path)
-cp "$saved" "$work/note"
-printf '%d %s' "$beside" "$(cut -d' ' -f2- "$work/note")" > "$saved"
-m --list > "$work/beside.txt" 2>&1
-grep -q 'put back' "$work/beside.txt" && fail "a file of a run going on beside it was put back"
-kill "$beside"
-wait "$beside" 2> /dev/null
-cp "$work/note" "$saved"
-m --list > "$work/recover.txt" 2>&1
-grep -q 'put back scripts/calc.sh' "$work/recover.txt" || fail "the next run did not say it put the file back: $(cat "$work/recover.txt")"
-[ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the next run"
-
-# C++ lines get their own slips (listed only: the case builds nothing).
+ours=$!
+others=
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2> /dev/null; then
+  setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 &
+  others=$!
+else
+  echo "skipped: a note naming another user's process (not root, or no setpriv)"
+fi
+for holder in $ours $others; do
+  start_run "$work/kill.txt"
+  kill -KILL "$runner"
+  wait "$runner" 2> /dev/null
+  # Nothing stops the test of a run killed outright.
+  kill "$(cat build/test.pid)" 2> /dev/null
+  [ "$(cat scripts/calc.sh)" != "$original" ] || fail "the killed run left no mutant: the recovery case shows nothing"
+  # The pid taken since by another process.
+  { echo "$holder"; tail -n +2 build/mutate/changed.note; } > "$work/note"
+  cat "$work/note" > build/mutate/changed.note
+  m --list > "$work/recover.txt" 2>&1
+  grep -q 'put back scripts/calc.sh' "$work/recover.txt" ||
+    fail "the next run did not put the file back, the dead run's pid being $holder's: $(cat "$work/recover.txt")"
+  [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the next run"
+done
+kill $ours $others 2> /dev/null
+wait $ours $others 2> /dev/null
+# The slips each kind of line gets, listed in one run (the case builds
+# nothing). C++: a text in a comment or in quotes stays as it is; a sibling
+# function that takes as many arguments is called in place of the one named.
 mkdir -p rt
 cat > rt/calc.cpp <<'CPP'
 int Clamp(int v) {
@@ -120,24 +204,14 @@ int Clamp(int v) {
     if (Name(v) == "a\"b" && v < 3) return 3;
     return v;
 }
+int StopServer(int a) { return a; }
+int StopWindow(int a) { return a + 1; }
+int StopBoth(int a, int b) { return a + b; }
+int Stop() {
+    StopServer(1);
+    return 0;
+}
 CPP
-m --list --max 100 > "$work/cpp.txt" 2>&1
-comment='  // "v > 10" stays as it is in a text'
-while IFS= read -r want; do
-  grep -qxF "    + $want" "$work/cpp.txt" || fail "no C++ mutant: $want"
-done <<CASES
-if (!(v > 10 && v != 99)) return 10;$comment
-return 10;$comment
-// if (v > 10 && v != 99) return 10;$comment
-if (v > 10 || v != 99) return 10;$comment
-if (v >= 10 && v != 99) return 10;$comment
-if (v > 11 && v != 99) return 10;$comment
-if (v > 10 && v == 99) return 10;$comment
-if (Name(v) == "a\\"b" || v < 3) return 3;
-CASES
-grep -qF '"v >= 10"' "$work/cpp.txt" && fail "a text in a comment was changed"
-grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/cpp.txt" &&
-  fail "a guard or a function's head got a dropped statement too"
 # Python: no slip into a text of several lines; the code after it gets them.
 cat > scripts/calc.py <<'PY'
 """A text of several lines:
@@ -149,17 +223,9 @@ x = 1
 def f(y):
     if y == 1:
         return 2
+for number in (signal.SIGINT, signal.SIGTERM):
+    run(["git", "diff", "--no-color", base])
 PY
-m --list --max 100 > "$work/py.txt" 2>&1
-grep -q 'scripts/calc.py:[23] ' "$work/py.txt" && fail "a slip went into a Python text: $(cat "$work/py.txt")"
-for want in 'x = 2' 'x = 0' 'pass  # x = 1' 'if not (y == 1):' 'if y != 1:'; do
-  grep -qxF "    + $want" "$work/py.txt" || fail "no Python mutant: $want"
-done
-# Each mutant is still Python: a test that only parses the file lets every one survive.
-m --build true --test 'python3 -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
-  --max 100 > "$work/pyrun.txt" 2>&1
-grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
-rm scripts/calc.py
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
 [ "$b" -eq 2 ] || exit 1
@@ -169,17 +235,85 @@ cat <<TEXT
 TEXT
 [ "$a" -eq 1 ] && echo one
 SH
-m --list --max 100 > "$work/here.txt" 2>&1
-grep -qE 'scripts/here.sh:(3|4) ' "$work/here.txt" && fail "a slip went into a here-document"
-grep -q 'scripts/here.sh:6  swap' "$work/here.txt" || fail "the line after a here-document got no mutant"
-grep -q 'scripts/here.sh:1  swap' "$work/here.txt" || fail "a new file's first line got no mutant"
-rm scripts/here.sh
+# Shell: an option word dropped, with its value too; a signal dropped from a
+# trap of several; two neighbouring statements swapped; a sibling function or
+# script called in place of the one named (the copy-paste slip).
+cat > scripts/slips.sh <<'SH'
+start_xorg() { Xorg :1 -nolisten unix -noreset; }
+start_wayland() { bwrap --new-session --die-with-parent true; }
+stop_all() {
+  trap 'stop; exit 130' INT TERM HUP
+  trap run_steps EXIT
+  if [ -f "$dir" ]; then start_xorg "$dir"; fi
+  bash cmake/xdisplay.sh stop "$dir"
+  bash cmake/wayland-display.sh stop "$dir"
+}
+SH
 # A one-line change to a file the base has: that line alone.
 sed -i 's/echo 2/echo 22/' scripts/base.sh
-m --list --max 100 > "$work/one.txt" 2>&1
-grep -q 'scripts/base.sh:2  move 22 to 23' "$work/one.txt" || fail "the one changed line got no mutant: $(cat "$work/one.txt")"
-grep -qE 'scripts/base.sh:(1|3) ' "$work/one.txt" && fail "lines the change did not touch got mutants"
+# A link in scripts/ to a file elsewhere is no file of the checkout: never changed.
+printf '[ "$1" -eq 1 ] && echo one\n' > "$work/outside.sh"
+ln -s "$work/outside.sh" scripts/linked.sh
+m --list --max 0 > "$work/list.txt" 2>&1
+grep -q 'scripts/linked.sh:' "$work/list.txt" && fail "a link to a file outside the checkout got mutants"
+grep -qE '^(killed|survived|not built|no test) +tests/|  tests/' "$work/list.txt" &&
+  fail "a file outside the mutated folders was mutated"
+# Which tests each file gets: its own label, else its folder's.
+while IFS='|' read -r file tests; do
+  grep -qxF "  $file: tests $tests" "$work/list.txt" || fail "$file is not tested by $tests: $(grep "$file:" "$work/list.txt")"
+done <<'ROWS'
+scripts/calc.sh|^(case\.calc)$
+scripts/lane.sh|^(case\.lane)$
+scripts/other.sh|^(case\.calc|case\.folder|case\.lane)$
+ROWS
+comment='  // "v > 10" stays as it is in a text'
+while IFS= read -r want; do
+  grep -qxF "    + $want" "$work/list.txt" || fail "no mutant: $want"
+done <<CASES
+if (!(v > 10 && v != 99)) return 10;$comment
+return 10;$comment
+// if (v > 10 && v != 99) return 10;$comment
+if (v > 10 || v != 99) return 10;$comment
+if (v >= 10 && v != 99) return 10;$comment
+if (v > 11 && v != 99) return 10;$comment
+if (v > 10 && v == 99) return 10;$comment
+if (Name(v) == "a\\"b" || v < 3) return 3;
+StopWindow(1);
+x = 2
+x = 0
+pass  # x = 1
+if not (y == 1):
+if y != 1:
+for number in (signal.SIGTERM):
+for number in (signal.SIGINT):
+run(["git", "diff", base])
+start_xorg() { Xorg :1 -noreset; }
+start_xorg() { Xorg :1 unix -noreset; }
+start_wayland() { bwrap --die-with-parent true; }
+trap 'stop; exit 130' TERM HUP
+trap 'stop; exit 130' INT TERM
+if [ -f "\$dir" ]; then start_wayland "\$dir"; fi
+bash cmake/wayland-display.sh stop "\$dir"
+bash cmake/xdisplay.sh stop "\$dir"
+bash cmake/wayland-display.sh stop "\$dir" / bash cmake/xdisplay.sh stop "\$dir"
+CASES
+grep -qF '"v >= 10"' "$work/list.txt" && fail "a text in a comment was changed"
+grep -qE 'rt/calc.cpp:(1|2)  drop the statement' "$work/list.txt" &&
+  fail "a guard or a function's head got a dropped statement too"
+grep -qF '+ StopBoth(1);' "$work/list.txt" && fail "a sibling that takes other arguments was called"
+grep -q 'scripts/calc.py:[23] ' "$work/list.txt" && fail "a slip went into a Python text"
+grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a here-document"
+grep -q 'scripts/here.sh:6  swap' "$work/list.txt" || fail "the line after a here-document got no mutant"
+grep -q 'scripts/here.sh:1  swap' "$work/list.txt" || fail "a new file's first line got no mutant"
+grep -qE 'scripts/slips.sh:5  drop EXIT' "$work/list.txt" && fail "the only signal of a trap was dropped"
+grep -qE 'scripts/slips.sh:6  drop the option -f' "$work/list.txt" && fail "a test's operator was taken for an option"
+grep -q 'scripts/base.sh:2  move 22 to 23' "$work/list.txt" || fail "the one changed line got no mutant"
+grep -qE 'scripts/base.sh:(1|3) ' "$work/list.txt" && fail "lines the change did not touch got mutants"
+# Each Python mutant is still Python: a test that only parses the file lets every one survive.
+m --build true --test 'python3 -c "import ast; ast.parse(open(\"scripts/calc.py\").read())"' --only scripts/calc.py \
+  --max 0 > "$work/pyrun.txt" 2>&1
+grep -qE '^killed' "$work/pyrun.txt" && fail "a Python mutant is no longer Python: $(grep '^killed' "$work/pyrun.txt")"
 git checkout -q scripts/base.sh
-rm -rf rt
+rm -rf rt scripts/calc.py scripts/here.sh scripts/slips.sh scripts/linked.sh
 
-finish "mutate.py: killed and surviving mutants told apart, the file put back every time"
+finish "mutate.py: killed and surviving mutants told apart, each file's own tests, the file put back every time"
