@@ -1,9 +1,9 @@
-#include "allocator.h"
+#include "host/allocator.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "objects.h"
+#include "host/objects.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "callback.h"
+#include "host/callback.h"
 
 #include <cstring>
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 namespace {

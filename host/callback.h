@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "objects.h"
-#include "values.h"
+#include "host/objects.h"
+#include "host/values.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "findings.h"
+#include "host/findings.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "host.h"
+#include "host/host.h"
 
 #include <cstring>
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "allocator.h"
-#include "callback.h"
-#include "instances.h"
-#include "module.h"
-#include "registry.h"
-#include "values.h"
+#include "host/allocator.h"
+#include "host/callback.h"
+#include "host/instances.h"
+#include "host/module.h"
+#include "host/registry.h"
+#include "host/values.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host_windows.h"
+#include "host/host_windows.h"
 
 namespace host {
 

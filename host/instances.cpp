@@ -1,8 +1,8 @@
-#include "instances.h"
+#include "host/instances.h"
 
 #include <cstring>
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 namespace {

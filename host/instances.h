@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "allocator.h"
-#include "module.h"
-#include "objects.h"
+#include "host/allocator.h"
+#include "host/module.h"
+#include "host/objects.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "methodtable.h"
+#include "host/methodtable.h"
 
 namespace host {
 

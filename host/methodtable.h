@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "standin.h"
+#include "host/standin.h"
 
 namespace host {
 

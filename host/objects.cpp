@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 

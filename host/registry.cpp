@@ -1,6 +1,6 @@
-#include "registry.h"
+#include "host/registry.h"
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 namespace {

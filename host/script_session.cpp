@@ -1,4 +1,4 @@
-#include "script_session.h"
+#include "host/script_session.h"
 
 namespace host {
 

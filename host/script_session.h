@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "findings.h"
-#include "host.h"
+#include "host/findings.h"
+#include "host/host.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // Inside the stand-in: how its objects' function tables are built.
 #pragma once
 
-#include "objects.h"
+#include "host/objects.h"
 
 namespace host {
 namespace table {

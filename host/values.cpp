@@ -1,6 +1,6 @@
-#include "values.h"
+#include "host/values.h"
 
-#include "table.h"
+#include "host/table.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "objects.h"
+#include "host/objects.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
-#include "clear.h"
+#include "installtools/clear.h"
 
-#include "filelist.h"
-#include "rt.h"
+#include "installtools/filelist.h"
+#include "rt/rt.h"
 
 namespace installtools {
 

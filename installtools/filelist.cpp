@@ -1,4 +1,4 @@
-#include "filelist.h"
+#include "installtools/filelist.h"
 
 namespace installtools {
 

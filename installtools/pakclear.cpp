@@ -3,7 +3,7 @@
 // whatever became of the ones before; the exit code is always 0.
 #include <windows.h>
 
-#include "clear.h"
+#include "installtools/clear.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Filled here, as pakstow's: imported addresses are known only once loaded.

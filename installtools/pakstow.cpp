@@ -4,8 +4,8 @@
 // whatever became of the ones before; the exit code is always 0.
 #include <windows.h>
 
-#include "rt.h"
-#include "stow.h"
+#include "rt/rt.h"
+#include "installtools/stow.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Filled here, not as a constant: the addresses of imported functions are

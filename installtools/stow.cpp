@@ -1,8 +1,8 @@
-#include "stow.h"
+#include "installtools/stow.h"
 
-#include "filelist.h"
-#include "rt.h"
-#include "stowrules.h"
+#include "installtools/filelist.h"
+#include "rt/rt.h"
+#include "installtools/stowrules.h"
 
 namespace installtools {
 

@@ -1,7 +1,7 @@
-#include "stowrules.h"
+#include "installtools/stowrules.h"
 
-#include "filelist.h"
-#include "rt.h"
+#include "installtools/filelist.h"
+#include "rt/rt.h"
 
 namespace installtools {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "rt.h"
+#include "rt/rt.h"
 
 namespace rt {
 

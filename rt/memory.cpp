@@ -1,7 +1,7 @@
 // Built with -fno-builtin and, like all shipped code, without loop-pattern
 // recognition, so that the compiler does not turn these loops back into calls
 // to themselves.
-#include "rt.h"
+#include "rt/rt.h"
 
 extern "C" {
 

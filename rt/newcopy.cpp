@@ -2,7 +2,7 @@
 // own behind.
 #include <windows.h>
 
-#include "rt.h"
+#include "rt/rt.h"
 
 namespace rt {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "guarded_text.h"
-#include "rt.h"
-#include "test_files.h"
+#include "tests/guarded_text.h"
+#include "rt/rt.h"
+#include "tests/test_files.h"
 
 TEST_CASE("whole characters of the ANSI code page" * doctest::test_suite(kAnyCodePage)) {
     const bool dbcs = DoubleByteCodePage();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "clear.h"
-#include "recorded_platform.h"
+#include "installtools/clear.h"
+#include "tests/recorded_platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "codepage.h"
+#include "tools/codepage.h"
 
 TEST_CASE("texts show whole characters, and every byte that is not part of one written out") {
     REQUIRE_MESSAGE(GetACP() == 932, "the lanes run Wine with code page 932; this one has ", GetACP());

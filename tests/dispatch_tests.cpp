@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "methodtable.h"
-#include "module_under_test.h"
-#include "findings.h"
-#include "standin.h"
+#include "host/methodtable.h"
+#include "tests/module_under_test.h"
+#include "host/findings.h"
+#include "host/standin.h"
 
 using namespace host;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "handlelog.h"
-#include "method_fakes.h"
-#include "method_session.h"
+#include "tests/handlelog.h"
+#include "tests/method_fakes.h"
+#include "tests/method_session.h"
 
 using patches::g_handles;
 

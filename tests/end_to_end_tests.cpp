@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 using namespace host;
 

@@ -1,9 +1,9 @@
-#include "fault_volumes.h"
+#include "tests/fault_volumes.h"
 
 #include <doctest.h>
 
-#include "install_support.h"
-#include "test_files.h"
+#include "tests/install_support.h"
+#include "tests/test_files.h"
 
 std::wstring FillVolume(const std::wstring& folder, ULONGLONG left) {
     ULARGE_INTEGER available = {};

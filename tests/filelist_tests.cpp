@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "filelist.h"
+#include "installtools/filelist.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "fault_volumes.h"
-#include "install_support.h"
-#include "method_session.h"
-#include "test_files.h"
+#include "tests/fault_volumes.h"
+#include "tests/install_support.h"
+#include "tests/method_session.h"
+#include "tests/test_files.h"
 
 TEST_CASE("CopyFile onto a full volume answers 0 and leaves the destination as it was") {
     const std::string volume = Utf8Env("COPY_VOLUME");

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "method_fakes.h"
-#include "method_session.h"
-#include "test_files.h"
+#include "tests/method_fakes.h"
+#include "tests/method_session.h"
+#include "tests/test_files.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // The stand-in host's findings on a call, shown to fire: callers that break
 // one rule each, in place of the module's Call, and the finding each must
-// produce. Every module test and the fuzzer judge calls by these findings.
+// produce, both watched by hand and through a script session's Call. Every
+// module test and the fuzzer judge calls by these findings.
 #include <doctest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 using namespace host;
 
@@ -27,13 +28,17 @@ struct Reach {
     }
     void* InstanceValues() const { return &callback.values; }
     static uint32_t AddRef(void* object) { return Invoke<uint32_t>(object, 1); }
+    static uint32_t ReleaseObject(void* object) { return Invoke<uint32_t>(object, 2); }
     static Status Acquire(void* values, Value* value) { return Invoke<Status>(values, 11, value); }
     static Status Release(void* values, Value* value) { return Invoke<Status>(values, 12, value); }
     static Status GetInteger(void* values, Value* value, int32_t* out) { return Invoke<Status>(values, 13, value, out); }
     static Status SetInteger(void* values, int32_t integer, Value* result) {
         return Invoke<Status>(values, 22, integer, result);
     }
-    static void Done(void* callValues) { Invoke<uint32_t>(callValues, 2); }
+    static Status SetString(void* values, const char* text, Value* result) {
+        return Invoke<Status>(values, 25, text, result);
+    }
+    static void Done(void* callValues) { ReleaseObject(callValues); }
 };
 
 // A call that keeps every rule, with one step replaceable at a time.
@@ -60,6 +65,21 @@ void Play(const Reach& r, const Steps& steps) {
     steps.answer(r, values);
     if (callValues != nullptr) steps.done(r, callValues);
 }
+
+// A ScriptInterface object whose Call plays a row's steps, put in place of the
+// module's so that a script session's own watch judges them.
+struct Scripted {
+    Object base;
+    const Steps* steps;
+    Instance* instance;
+    Callback* callback;
+};
+Status HOST_CALL ScriptedCall(void* self, CallRecord* call) {
+    Scripted* scripted = static_cast<Scripted*>(self);
+    Play(Reach{scripted->instance, *scripted->callback, call}, *scripted->steps);
+    return 0;
+}
+const void* const kScriptedTable[] = {nullptr, nullptr, nullptr, reinterpret_cast<const void*>(&ScriptedCall)};
 
 }  // namespace
 
@@ -103,6 +123,11 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         Value other{};
         Reach::SetInteger(values, 1, &other);
     };
+    Steps textElsewhere;
+    textElsewhere.answer = [](const Reach&, void* values) {
+        Value other{};
+        Reach::SetString(values, "1", &other);
+    };
     // The first value, the script's object ("me"), is the call's as much as its arguments.
     Steps meLeaked;
     meLeaked.read = [](const Reach& r, void* values, Value*) {
@@ -135,6 +160,11 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         Reach::AddRef(values);
         Reach::SetInteger(values, 1, &r.call->result);
     };
+    Steps releasedInstanceValues;
+    releasedInstanceValues.answer = [](const Reach& r, void* values) {
+        Reach::ReleaseObject(values);
+        Reach::SetInteger(values, 1, &r.call->result);
+    };
     Steps sixthWord;
     sixthWord.answer = [](const Reach& r, void* values) {
         r.instance->SetWord(5, reinterpret_cast<void*>(uintptr_t{0x0BADF00D}));
@@ -147,6 +177,7 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         {"reads a value through the call-time HostValues", readThroughCallValues, kCallValues},
         {"keeps a second reference on the call-time HostValues", extraCallReference, kCallValues},
         {"keeps a reference on the instance's HostValues", extraInstanceReference, kCallValues},
+        {"gives back a reference on the instance's HostValues it never took", releasedInstanceValues, kCallValues},
         {"touches the sixth header word", sixthWord, kHostWords},
         {"reads an argument in the host's array", inPlace, kAddress},
         {"releases a value twice", twice, kUnreleased},
@@ -155,29 +186,41 @@ TEST_CASE("each rule a call can break shows as its own finding") {
         {"keeps the call-time HostValues", keptCallValues, kCallValues},
         {"touches a host word of the instance", hostWord, kHostWords},
         {"writes its answer into another value", elsewhere, kAddress},
+        {"writes its text answer into another value", textElsewhere, kAddress},
     };
     for (const Row& row : rows) {
-        CAPTURE(std::string(row.name));
-        ScriptSession session(TheModule());
-        REQUIRE(session.instance != nullptr);
-        Values& values = session.values();
-        const size_t firstSlot = values.slots.size();
-        std::vector<Value> args = {values.Integer(0), values.Integer(5)};
-        CallRecord call = Host::NewCall(1, args.data());
-        void* const word4 = session.instance->Word(4);
-        void* const word5 = session.instance->Word(5);
+        for (const bool throughSession : {false, true}) {
+            CAPTURE(std::string(row.name));
+            CAPTURE(throughSession);
+            ScriptSession session(TheModule());
+            REQUIRE(session.instance != nullptr);
+            void* const word4 = session.instance->Word(4);
+            void* const word5 = session.instance->Word(5);
+            CallFindings found;
+            if (throughSession) {
+                Scripted scripted{{kScriptedTable}, &row.steps, session.instance, &session.host.callback};
+                void* const object = session.object;
+                session.object = &scripted;
+                found = session.Call(1, {ScriptSession::Int(5)}).findings;
+                session.object = object;
+            } else {
+                Values& values = session.values();
+                const size_t firstSlot = values.slots.size();
+                std::vector<Value> args = {values.Integer(0), values.Integer(5)};
+                CallRecord call = Host::NewCall(1, args.data());
+                const CallWatch watch(session.host.callback, session.instance, firstSlot);
+                Play(Reach{session.instance, session.host.callback, &call}, row.steps);
+                found = watch.Finish(args.data(), args.size(), call, true);
+            }
+            session.instance->SetWord(4, word4);
+            session.instance->SetWord(5, word5);
 
-        const CallWatch watch(session.host.callback, session.instance, firstSlot);
-        Play(Reach{session.instance, session.host.callback, &call}, row.steps);
-        const CallFindings found = watch.Finish(args.data(), args.size(), call, true);
-        session.instance->SetWord(4, word4);
-        session.instance->SetWord(5, word5);
-
-        CAPTURE(found.Text());
-        CHECK(found.unreleased.empty() == (row.finding != kUnreleased));
-        CHECK(found.address.empty() == (row.finding != kAddress));
-        CHECK(found.callValues.empty() == (row.finding != kCallValues));
-        CHECK(found.hostWords.empty() == (row.finding != kHostWords));
+            CAPTURE(found.Text());
+            CHECK(found.unreleased.empty() == (row.finding != kUnreleased));
+            CHECK(found.address.empty() == (row.finding != kAddress));
+            CHECK(found.callValues.empty() == (row.finding != kCallValues));
+            CHECK(found.hostWords.empty() == (row.finding != kHostWords));
+        }
     }
 }
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "guarded_text.h"
-#include "rt.h"
-#include "test_files.h"
+#include "tests/guarded_text.h"
+#include "rt/rt.h"
+#include "tests/test_files.h"
 
 TEST_CASE("bounded formatting") {
     // Each row formats into a guarded buffer of the given size.

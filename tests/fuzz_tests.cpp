@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/fuzz.h"
-#include "fuzz/guard.h"
-#include "test_files.h"
+#include "tests/fuzz/fuzz.h"
+#include "tests/fuzz/guard.h"
+#include "tests/test_files.h"
 
 namespace {
 

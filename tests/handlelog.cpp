@@ -1,4 +1,4 @@
-#include "handlelog.h"
+#include "tests/handlelog.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "iat.h"
+#include "tests/iat.h"
 
 namespace patches {
 

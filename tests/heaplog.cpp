@@ -1,4 +1,4 @@
-#include "heaplog.h"
+#include "tests/heaplog.h"
 
 namespace patches {
 

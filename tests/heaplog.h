@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "iat.h"
+#include "tests/iat.h"
 
 namespace patches {
 

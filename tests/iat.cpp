@@ -1,4 +1,4 @@
-#include "iat.h"
+#include "tests/iat.h"
 
 #include <cstring>
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fault_volumes.h"
-#include "install_support.h"
-#include "test_files.h"
+#include "tests/fault_volumes.h"
+#include "tests/install_support.h"
+#include "tests/test_files.h"
 
 namespace {
 

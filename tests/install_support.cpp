@@ -1,4 +1,4 @@
-#include "install_support.h"
+#include "tests/install_support.h"
 
 #include <doctest.h>
 
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "standin.h"
-#include "test_files.h"
+#include "host/standin.h"
+#include "tests/test_files.h"
 
 const wchar_t kDisc[] = L"Q:\\";
 const std::vector<std::wstring> kSixFiles = {

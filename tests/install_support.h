@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "tests/test_files.h"
 
 extern const wchar_t kDisc[];
 // The Start Menu, Programs and Startup folders of Japanese Windows.

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "loadfailure.h"
-#include "module.h"
-#include "test_files.h"
+#include "host/module.h"
+#include "tests/test_files.h"
+#include "tools/loadfailure.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "guarded_text.h"
-#include "iat.h"
-#include "handlelog.h"
-#include "heaplog.h"
-#include "method_session.h"
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/guarded_text.h"
+#include "tests/iat.h"
+#include "tests/handlelog.h"
+#include "tests/heaplog.h"
+#include "tests/method_session.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 using namespace host;
 using namespace patches;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "method_session.h"
+#include "tests/method_session.h"
 
 // ChangeDisplaySettingsA: no test changes the real mode through it. With
 // `passThrough` a request made with CDS_TEST reaches Windows, which only

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "iat.h"
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/iat.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 using Arg = host::ScriptSession::Arg;
 inline Arg I(int32_t integer) { return host::ScriptSession::Int(integer); }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "method_fakes.h"
-#include "method_session.h"
+#include "tests/method_fakes.h"
+#include "tests/method_session.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "exports.h"
-#include "objects.h"
-#include "standin.h"
+#include "widget/exports.h"
+#include "widget/objects.h"
+#include "host/standin.h"
 
 namespace {
 

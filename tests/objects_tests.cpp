@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 // The module's own headers name some constants as the host does: the tests
 // through the module file spell out the host's.

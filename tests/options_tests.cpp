@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "tools/options.h"
 
 TEST_CASE("options come first, in any order, and each misuse is named") {
     using Words = std::vector<std::string>;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "install_support.h"
-#include "test_files.h"
+#include "tests/install_support.h"
+#include "tests/test_files.h"
 
 TEST_CASE("removing deletes the listed files and the folders left empty") {
     struct Row {

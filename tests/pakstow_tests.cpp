@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "install_support.h"
-#include "test_files.h"
+#include "tests/install_support.h"
+#include "tests/test_files.h"
 
 namespace {
 

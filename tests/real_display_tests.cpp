@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "method_session.h"
-#include "standin.h"
-#include "test_files.h"
+#include "tests/method_session.h"
+#include "host/standin.h"
+#include "tests/test_files.h"
 
 using namespace host;
 

@@ -1,4 +1,4 @@
-#include "recorded_platform.h"
+#include "tests/recorded_platform.h"
 
 #include <doctest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
-#include "standin.h"
+#include "tests/module_under_test.h"
+#include "host/standin.h"
 
 using namespace host;
 

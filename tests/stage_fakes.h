@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "method_session.h"
+#include "tests/method_session.h"
 
 // SetTimer and KillTimer as the module calls them; SetTimer answers a chosen result.
 struct TimerFake : Live<TimerFake> {

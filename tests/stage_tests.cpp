@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "heaplog.h"
-#include "method_session.h"
-#include "module_under_test.h"
-#include "stage_fakes.h"
-#include "standin.h"
-#include "window_tree.h"
+#include "host/standin.h"
+#include "tests/heaplog.h"
+#include "tests/method_session.h"
+#include "tests/module_under_test.h"
+#include "tests/stage_fakes.h"
+#include "tests/window_tree.h"
 
 using namespace host;
 using namespace patches;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "recorded_platform.h"
-#include "stow.h"
+#include "installtools/stow.h"
+#include "tests/recorded_platform.h"
 
 namespace {
 

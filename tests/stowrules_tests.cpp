@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "stowrules.h"
-#include "test_files.h"
+#include "installtools/stowrules.h"
+#include "tests/test_files.h"
 
 TEST_CASE("drive number of the current directory") {
     struct Row {

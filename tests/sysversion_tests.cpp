@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "method_session.h"
+#include "tests/method_session.h"
 
 namespace {
 

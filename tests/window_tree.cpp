@@ -1,11 +1,11 @@
-#include "window_tree.h"
+#include "tests/window_tree.h"
 
 #include <doctest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "standin.h"
+#include "host/standin.h"
 
 namespace {
 

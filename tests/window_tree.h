@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "method_session.h"
+#include "tests/method_session.h"
 
 // Where a node of a window tree goes: under an earlier node, or at the top level.
 constexpr int kHostMain = -1;  // the host's main window ("ASIMainWndClass")

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "methodtable.h"
-#include "standin.h"
-#include "test_files.h"
-#include "xtrarun.h"
+#include "host/methodtable.h"
+#include "host/standin.h"
+#include "tests/test_files.h"
+#include "tools/xtrarun.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "tools/codepage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "loadfailure.h"
+#include "tools/loadfailure.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "options.h"
+#include "tools/options.h"
 
-#include "codepage.h"
+#include "tools/codepage.h"
 
 namespace xtrarun {
 

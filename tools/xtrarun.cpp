@@ -1,4 +1,4 @@
-#include "xtrarun.h"
+#include "tools/xtrarun.h"
 
 #include <windows.h>
 
@@ -8,11 +8,11 @@
 #include <memory>
 #include <ostream>
 
-#include "codepage.h"
-#include "loadfailure.h"
-#include "methodtable.h"
-#include "options.h"
-#include "standin.h"
+#include "host/methodtable.h"
+#include "host/standin.h"
+#include "tools/codepage.h"
+#include "tools/loadfailure.h"
+#include "tools/options.h"
 
 namespace xtrarun {
 namespace {

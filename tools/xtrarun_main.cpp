@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "xtrarun.h"
+#include "tools/xtrarun.h"
 
 // Wide arguments, so that none is lost to the ANSI code page before xtrarun
 // can say which one it cannot hold.

@@ -1,7 +1,7 @@
 // Move the mouse cursor and confine it to a rectangle.
-#include "handlers.h"
+#include "widget/handlers.h"
 
-#include "values.h"
+#include "widget/values.h"
 
 namespace widget {
 

@@ -1,7 +1,7 @@
-#include "dispatch.h"
+#include "widget/dispatch.h"
 
-#include "guids.h"
-#include "handlers.h"
+#include "widget/guids.h"
+#include "widget/handlers.h"
 
 namespace widget {
 

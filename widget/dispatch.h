@@ -1,7 +1,7 @@
 // The method table the host reads, and Call, through which every Lingo call arrives.
 #pragma once
 
-#include "layout.h"
+#include "widget/layout.h"
 
 namespace widget {
 

@@ -1,8 +1,8 @@
 // The display mode: change it, test it, read it.
-#include "handlers.h"
+#include "widget/handlers.h"
 
-#include "rt.h"
-#include "values.h"
+#include "rt/rt.h"
+#include "widget/values.h"
 
 namespace widget {
 

@@ -1,8 +1,8 @@
-#include "exports.h"
+#include "widget/exports.h"
 
-#include "guids.h"
-#include "registrar.h"
-#include "scriptclass.h"
+#include "widget/guids.h"
+#include "widget/registrar.h"
+#include "widget/scriptclass.h"
 
 namespace widget {
 

@@ -1,7 +1,7 @@
 // The module boundary: the class catalogue, its walk, and the exported entry points.
 #pragma once
 
-#include "objects.h"
+#include "widget/objects.h"
 
 namespace widget {
 

@@ -2,10 +2,10 @@
 // path that ends in half a character names no file: the file functions may
 // act on another one. Wine's drop the stray byte ("x\x94" opens, copies onto
 // and deletes "x"), though its text conversion makes the byte a middle dot.
-#include "handlers.h"
+#include "widget/handlers.h"
 
-#include "rt.h"
-#include "values.h"
+#include "rt/rt.h"
+#include "widget/values.h"
 
 namespace widget {
 

@@ -1,7 +1,7 @@
 // Class and interface identifiers shared with the host.
 #pragma once
 
-#include "layout.h"
+#include "widget/layout.h"
 
 namespace widget {
 

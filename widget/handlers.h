@@ -2,7 +2,7 @@
 // arguments, writes exactly one result and returns status 0.
 #pragma once
 
-#include "layout.h"
+#include "widget/layout.h"
 
 namespace widget {
 

@@ -1,8 +1,8 @@
 // The file versions of the media player programs in the Windows directory,
 // read anew on every call.
-#include "handlers.h"
-#include "rt.h"
-#include "values.h"
+#include "widget/handlers.h"
+#include "rt/rt.h"
+#include "widget/values.h"
 
 namespace widget {
 

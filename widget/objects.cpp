@@ -1,4 +1,4 @@
-#include "objects.h"
+#include "widget/objects.h"
 
 namespace widget {
 

@@ -3,7 +3,7 @@
 // its owner so that the instance outlives them.
 #pragma once
 
-#include "layout.h"
+#include "widget/layout.h"
 
 namespace widget {
 

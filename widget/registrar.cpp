@@ -1,7 +1,7 @@
-#include "registrar.h"
+#include "widget/registrar.h"
 
-#include "dispatch.h"
-#include "guids.h"
+#include "widget/dispatch.h"
+#include "widget/guids.h"
 
 namespace widget {
 

@@ -2,7 +2,7 @@
 // interface and hands over the method table.
 #pragma once
 
-#include "objects.h"
+#include "widget/objects.h"
 
 namespace widget {
 

@@ -1,10 +1,10 @@
 // The instance a Lingo script creates: made, it takes the seven host
 // interfaces a script's object holds, each query made whatever the others
 // answered; destroyed, it gives back the ones it got.
-#include "scriptclass.h"
+#include "widget/scriptclass.h"
 
-#include "dispatch.h"
-#include "guids.h"
+#include "widget/dispatch.h"
+#include "widget/guids.h"
 
 namespace widget {
 

@@ -1,7 +1,7 @@
 // The scripting class: the instance a Lingo script creates, and its ScriptInterface.
 #pragma once
 
-#include "objects.h"
+#include "widget/objects.h"
 
 namespace widget {
 

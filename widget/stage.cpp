@@ -1,8 +1,8 @@
 // The host's stage window, sought anew on every call, and the window timers
 // set on it; WaitTimer returns at the next message the host's thread gets.
-#include "handlers.h"
-#include "rt.h"
-#include "values.h"
+#include "widget/handlers.h"
+#include "rt/rt.h"
+#include "widget/values.h"
 
 namespace widget {
 

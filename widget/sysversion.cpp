@@ -1,8 +1,8 @@
 // The Windows version, asked anew on every call.
-#include "handlers.h"
+#include "widget/handlers.h"
 
-#include "rt.h"
-#include "values.h"
+#include "rt/rt.h"
+#include "widget/values.h"
 
 namespace widget {
 

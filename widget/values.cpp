@@ -1,6 +1,6 @@
-#include "values.h"
+#include "widget/values.h"
 
-#include "rt.h"
+#include "rt/rt.h"
 
 namespace widget {
 

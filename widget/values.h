@@ -2,7 +2,7 @@
 // result. Handlers go through this and never touch the host's value table.
 #pragma once
 
-#include "layout.h"
+#include "widget/layout.h"
 
 namespace widget {
 

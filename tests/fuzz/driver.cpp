@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "fuzz.h"
-#include "guard.h"
-#include "test_files.h"
+#include "tests/fuzz/fuzz.h"
+#include "tests/fuzz/guard.h"
+#include "tests/test_files.h"
 
 namespace fuzz {
 

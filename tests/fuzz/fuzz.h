@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "methodtable.h"
-#include "standin.h"
+#include "host/methodtable.h"
+#include "host/standin.h"
 
 namespace fuzz {
 

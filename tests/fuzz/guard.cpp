@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "guard.h"
+#include "tests/fuzz/guard.h"
 
 namespace fuzz {
 

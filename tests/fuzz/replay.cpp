@@ -7,12 +7,12 @@
 #include <map>
 #include <memory>
 
-#include "fuzz.h"
-#include "guard.h"
-#include "handlelog.h"
-#include "heaplog.h"
-#include "test_files.h"
-#include "iat.h"
+#include "tests/fuzz/fuzz.h"
+#include "tests/fuzz/guard.h"
+#include "tests/handlelog.h"
+#include "tests/heaplog.h"
+#include "tests/test_files.h"
+#include "tests/iat.h"
 
 using namespace host;
 using namespace patches;

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "fuzz.h"
+#include "tests/fuzz/fuzz.h"
 
 namespace fuzz {
 
