@@ -36,8 +36,23 @@ TEST_CASE("a text in UTF-8 is judged as UTF-8, and converted whole") {
 
     // UTF-8 is judged as UTF-8, whatever the ANSI code page: only bytes below 32 are written out.
     CHECK(xtrarun::Shown(test + "\t.txt", CP_UTF8) == test + "\\t.txt");
-    // Every character of a Japanese text takes three bytes in UTF-8.
+
+    struct Row {
+        const char* name;
+        std::string ansi;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"two bytes a character in code page 932, three in UTF-8", test932, test},
+        // As many UTF-16 units as bytes: the conversion's room is exactly full.
+        {"one byte a character, half-width katakana among them", "x.\xBF\xCC\xC4",
+         "x.\xEF\xBD\xBF\xEF\xBE\x8C\xEF\xBE\x84"},  // x.ｿﾌﾄ
+    };
     const xtrarun::Texts utf8(CP_UTF8, CP_UTF8, CP_UTF8);
-    CHECK(utf8.ToOutput(test932) == test);
-    CHECK(utf8.ToError(test932) == test);
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        CHECK(utf8.ToOutput(row.ansi) == row.utf8);
+        CHECK(utf8.ToError(row.ansi) == row.utf8);
+        CHECK(xtrarun::Converted(CP_UTF8, 932, row.utf8) == row.ansi);
+    }
 }

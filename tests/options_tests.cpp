@@ -42,7 +42,7 @@ TEST_CASE("options come first, in any order, and each misuse is named") {
          false, false, false, {"GetOSVersion", "--stage"}},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         xtrarun::Options options;
         CHECK(xtrarun::ParseOptions(c.args, &options) == c.problem);
         CHECK(options.stage == c.stage);

@@ -9,30 +9,9 @@
 #include <vector>
 
 #include "installtools/stow.h"
+#include "tests/recorded_platform.h"
 
 namespace {
-
-// What the platform answers in one installation, and every call it was asked.
-struct Platform {
-    const char* windowsDirectory;  // null: the query fails
-    DWORD currentAnswer;
-    const char* currentDirectory;
-    const char* profileValue;  // null: the default comes back
-    std::vector<std::string> calls;
-};
-Platform* platform = nullptr;
-
-void Record(const std::string& call) { platform->calls.push_back(call); }
-
-UINT WINAPI FakeWindowsDirectory(LPSTR buffer, UINT size) {
-    Record("GetWindowsDirectoryA(" + std::to_string(size) + ")");
-    if (platform->windowsDirectory == nullptr) return 0;
-    std::string text = platform->windowsDirectory;
-    if (text.size() >= size) return static_cast<UINT>(text.size() + 1);
-    text.copy(buffer, text.size());
-    buffer[text.size()] = '\0';
-    return static_cast<UINT>(text.size());
-}
 
 DWORD WINAPI FakeCurrentDirectory(DWORD size, LPSTR buffer) {
     Record("GetCurrentDirectoryA(" + std::to_string(size) + ")");
@@ -51,16 +30,6 @@ DWORD WINAPI FakeProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPST
     text.copy(buffer, text.size());
     buffer[text.size()] = '\0';
     return static_cast<DWORD>(text.size());
-}
-
-BOOL WINAPI FakeSetAttributes(LPCSTR path, DWORD attributes) {
-    Record(std::string("SetFileAttributesA(") + path + ", " + std::to_string(attributes) + ")");
-    return FALSE;
-}
-
-BOOL WINAPI FakeDelete(LPCSTR path) {
-    Record(std::string("DeleteFileA(") + path + ")");
-    return FALSE;
 }
 
 BOOL WINAPI FakeCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
@@ -160,10 +129,6 @@ TEST_CASE("an installation's platform calls, in order") {
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
         Platform answers = row.answers;
-        const std::vector<std::string> calls = Install(answers);
-        for (size_t i = 0; i < calls.size() || i < row.calls.size(); ++i) {
-            CAPTURE(i);
-            CHECK((i < calls.size() ? calls[i] : "<none>") == (i < row.calls.size() ? row.calls[i] : "<none>"));
-        }
+        CheckCalls(Install(answers), row.calls);
     }
 }

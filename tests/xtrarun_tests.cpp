@@ -116,7 +116,7 @@ TEST_CASE("the table is read from what the module registers") {
         {16, "WaitTimer", {}},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         CHECK(methods[c.selector].name == c.name);
         CHECK(methods[c.selector].selector == c.selector);
         CHECK(methods[c.selector].types == c.types);
@@ -196,7 +196,7 @@ TEST_CASE("repl texts are UTF-8 by default and code page bytes with --raw") {
          "xtrarun: line 1: the line holds U+00EC, which code page 932 cannot hold\n"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         Outcome o = RunWith(c.raw ? std::vector<std::string>{Module(), "--raw", "--repl"}
                                   : std::vector<std::string>{Module(), "--repl"},
                             c.input);
@@ -251,7 +251,7 @@ TEST_CASE("bad input gets one clear line and a non-zero exit") {
          "xtrarun: 'kernel32.dll' is not a scripting extension: it does not export DllGetClassForm\n"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         Outcome o = RunWith(c.args);
         CHECK(o.code == c.code);
         CHECK(o.out.empty());
@@ -311,7 +311,7 @@ TEST_CASE("splitting a call line") {
         {"CheckFile C:\\a\"", false, {"CheckFile"}},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.line);
+        CAPTURE(std::string(c.line));
         std::vector<std::string> words;
         CHECK(xtrarun::SplitLine(c.line, &words) == c.closed);
         if (c.closed) CHECK(words == c.words);
@@ -326,6 +326,9 @@ TEST_CASE("messages show a text in the code page of where they go, cut only betw
     xtrarun::Console console932;
     console932.error = true;
     console932.outputCodePage = 932;
+    // Input read in another code page than the console shows: errors go out in the shown one.
+    xtrarun::Console typedApart = console932;
+    typedApart.inputCodePage = 437;
     // 256 bytes once in code page 932: the module's 255 end inside テ.
     const std::string cut = "C:\\" + std::string(251, 'a');
     struct Case {
@@ -339,6 +342,8 @@ TEST_CASE("messages show a text in the code page of where they go, cut only betw
          "xtrarun: unknown option '--" + test + "'\nxtrarun --help shows how it is used\n"},
         {"an unknown option on a console of code page 932", {Module(), "--" + test}, console932,
          "xtrarun: unknown option '--" + test932 + "'\nxtrarun --help shows how it is used\n"},
+        {"an unknown option on a console typed in code page 437, shown in 932", {Module(), "--" + test},
+         typedApart, "xtrarun: unknown option '--" + test932 + "'\nxtrarun --help shows how it is used\n"},
         {"a call after --repl on a console of code page 932", {Module(), "--repl", test}, console932,
          "xtrarun: --repl reads its calls from standard input: drop '" + test932 +
              "' or --repl\nxtrarun --help shows how it is used\n"},
@@ -347,7 +352,7 @@ TEST_CASE("messages show a text in the code page of where they go, cut only betw
              "\\x83': not called\n"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         Outcome o = RunWith(c.args, "", false, c.console);
         CHECK(o.code == 2);
         CHECK(o.out.empty());
@@ -380,7 +385,7 @@ TEST_CASE("messages show a text in the code page of where they go, cut only betw
          "CheckFile C:\\" + test + ".txt -- 0\n", "xtrarun: line 2: unknown method '" + test + "'\n"},
     };
     for (const Line& l : lines) {
-        CAPTURE(l.name);
+        CAPTURE(std::string(l.name));
         Outcome o = RunWith({Module(), "--repl"}, l.input, false, l.console);
         CHECK(o.out == l.out);
         CHECK(o.err == l.err);

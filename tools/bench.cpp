@@ -4,6 +4,7 @@
 // make, made directly without the module. Prints a small table.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,17 +27,74 @@ double Now() {
     return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Best of several rounds, in nanoseconds per operation.
+// Rounds of each figure. On a shared machine the load moves within a run: the
+// module's rounds and its floor's are taken in turn, so that a change falls on
+// both alike, and the median of the rounds stands, not an outlier. A round is
+// short (some 50 µs of calls where a call is short), so that most rounds run
+// without the process being set aside for another.
+constexpr int kRounds = 31;
+
+// One round, in nanoseconds per operation.
 template <typename F>
-double Measure(int perRound, F operation) {
-    double best = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        double start = Now();
-        for (int k = 0; k < perRound; ++k) operation();
-        double ns = (Now() - start) * 1e9 / perRound;
-        if (ns < best) best = ns;
+double Round(int perRound, F& operation) {
+    const double start = Now();
+    for (int k = 0; k < perRound; ++k) operation();
+    return (Now() - start) * 1e9 / perRound;
+}
+
+// The value at a fraction of the way through the sorted values.
+double At(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+struct Figures {
+    double perCall = 0;
+    double floor = 0;  // 0: none
+    // The ratio of each round to its floor's, taken beside it: their median,
+    // and the middle half of them.
+    double ratio = 0;
+    double low = 0;
+    double high = 0;
+};
+
+template <typename F>
+Figures Measure(int perRound, F operation) {
+    std::vector<double> rounds;
+    for (int round = 0; round < kRounds; ++round) rounds.push_back(Round(perRound, operation));
+    Figures figures;
+    figures.perCall = At(rounds, 0.5);
+    return figures;
+}
+
+// The module's rounds and its floor's in turn, each pair in the other order
+// from the pair before, so that neither always runs on what the other warmed.
+template <typename F, typename G>
+Figures Measure(int perRound, F operation, G floorOperation) {
+    std::vector<double> rounds;
+    std::vector<double> floors;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        double ns = 0;
+        double floor = 0;
+        if (round % 2 == 0) {
+            ns = Round(perRound, operation);
+            floor = Round(perRound, floorOperation);
+        } else {
+            floor = Round(perRound, floorOperation);
+            ns = Round(perRound, operation);
+        }
+        rounds.push_back(ns);
+        floors.push_back(floor);
+        ratios.push_back(ns / floor);
     }
-    return best;
+    Figures figures;
+    figures.perCall = At(rounds, 0.5);
+    figures.floor = At(floors, 0.5);
+    figures.ratio = At(ratios, 0.5);
+    figures.low = At(ratios, 0.25);
+    figures.high = At(ratios, 0.75);
+    return figures;
 }
 
 host::Status HOST_CALL EmptyCall(void*, host::CallRecord*) {
@@ -77,11 +135,17 @@ std::string Column(const std::string& text, int width) {
     return std::string(width > characters ? static_cast<size_t>(width - characters) : 0, ' ') + text;
 }
 
-void Row(const char* label, double ns, double floor) {
-    char ratio[16] = "";
-    if (floor > 0) std::snprintf(ratio, sizeof ratio, "%.2f", ns / floor);
-    std::printf("%-36s %s %s %s\n", label, Column(Readable(ns), 12).c_str(),
-                Column(floor > 0 ? Readable(floor) : "", 12).c_str(), Column(ratio, 7).c_str());
+void Row(const char* label, const Figures& figures) {
+    char ratio[16];
+    char spread[32];
+    std::snprintf(ratio, sizeof ratio, "%.2f", figures.ratio);
+    std::snprintf(spread, sizeof spread, "%.2f-%.2f", figures.low, figures.high);
+    std::printf("%-36s %s", label, Column(Readable(figures.perCall), 12).c_str());
+    if (figures.floor > 0) {
+        std::printf(" %s %s %s", Column(Readable(figures.floor), 12).c_str(), Column(ratio, 7).c_str(),
+                    Column(spread, 12).c_str());
+    }
+    std::printf("\n");
 }
 
 // What every Call must do with the host: take HostValues from the callback and give it back.
@@ -142,30 +206,35 @@ int main() {
 
     HostFloor floor{session.host.callback};
 
-    std::printf("%-36s %12s %12s %7s\n", "operation", "per call", "floor", "ratio");
+    std::printf("Medians of %d rounds, the module's and its floor's taken in turn; the ratio is the median\n"
+                "of each round's to the floor's beside it, its spread the middle half of them.\n\n",
+                kRounds);
+    std::printf("%-36s %12s %12s %7s %12s\n", "operation", "per call", "floor", "ratio", "spread");
     volatile auto empty = &EmptyCall;
     host::CallRecord record = host::Host::NewCall(0, args.data());
-    Row("empty indirect call", Measure(200000, [&] { empty(session.object, &record); }), 0);
-    Row("Call, selector 0 (new)",
-        Measure(200000, [&] {
-            host::CallRecord call = host::Host::NewCall(0, args.data());
-            host::Host::Call(session.object, &call);
-        }),
-        Measure(200000, [&] { HostFloor::GiveBack(floor.TakeValues()); }));
-    // Results pile up in the stand-in's value store; keep rounds modest.
-    Row("Call, GetOSVersion",
-        Measure(20000, [&] {
-            host::CallRecord call = host::Host::NewCall(osVersion->selector, args.data());
-            host::Host::Call(session.object, &call);
-        }),
-        Measure(20000, [&] {
-            void* values = floor.TakeValues();
-            OSVERSIONINFOA version = {};
-            version.dwOSVersionInfoSize = sizeof version;
-            GetVersionExA(&version);
-            floor.Answer(values, "6,1");
-            HostFloor::GiveBack(values);
-        }));
+    Row("empty indirect call", Measure(20000, [&] { empty(session.object, &record); }));
+
+    const auto newCall = [&] {
+        host::CallRecord call = host::Host::NewCall(0, args.data());
+        host::Host::Call(session.object, &call);
+    };
+    const auto newFloor = [&] { HostFloor::GiveBack(floor.TakeValues()); };
+    Row("Call, selector 0 (new)", Measure(300, newCall, newFloor));
+
+    const auto osVersionCall = [&] {
+        host::CallRecord call = host::Host::NewCall(osVersion->selector, args.data());
+        host::Host::Call(session.object, &call);
+    };
+    const auto osVersionFloor = [&] {
+        void* values = floor.TakeValues();
+        OSVERSIONINFOA version = {};
+        version.dwOSVersionInfoSize = sizeof version;
+        GetVersionExA(&version);
+        floor.Answer(values, "6,1");
+        HostFloor::GiveBack(values);
+    };
+    Row("Call, GetOSVersion", Measure(100, osVersionCall, osVersionFloor));
+
     for (int count : {10, 100, 1000}) {
         HWND stage = nullptr;
         HWND top = MakeTree(count, &stage);
@@ -176,20 +245,20 @@ int main() {
             std::fprintf(stderr, "bench: the search found %s, not the stage %s\n", found.text.c_str(), expected);
             return 1;
         }
+        const auto searchCall = [&] {
+            host::CallRecord call = host::Host::NewCall(stageHandle->selector, args.data());
+            host::Host::Call(session.object, &call);
+        };
+        const auto searchFloor = [&] {
+            void* values = floor.TakeValues();
+            if (FloorWalk(FindWindowA(host::kMainWindowClass, nullptr)) != stage) std::abort();
+            floor.Answer(values, expected);
+            HostFloor::GiveBack(values);
+        };
         char label[64];
         std::snprintf(label, sizeof label, "GetStageWindowHandle, %d windows", count);
-        const int rounds = count >= 1000 ? 20 : 200;
-        Row(label,
-            Measure(rounds, [&] {
-                host::CallRecord call = host::Host::NewCall(stageHandle->selector, args.data());
-                host::Host::Call(session.object, &call);
-            }),
-            Measure(rounds, [&] {
-                void* values = floor.TakeValues();
-                if (FloorWalk(FindWindowA(host::kMainWindowClass, nullptr)) != stage) std::abort();
-                floor.Answer(values, expected);
-                HostFloor::GiveBack(values);
-            }));
+        // One search a round: under Wine each window costs some 70 µs.
+        Row(label, Measure(1, searchCall, searchFloor));
         DestroyWindow(top);
     }
     return 0;

@@ -1,3 +1,6 @@
+// The instance a Lingo script creates: made, it takes the seven host
+// interfaces a script's object holds, each query made whatever the others
+// answered; destroyed, it gives back the ones it got.
 #include "widget/scriptclass.h"
 
 #include "widget/dispatch.h"

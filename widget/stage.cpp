@@ -1,3 +1,5 @@
+// The host's stage window, sought anew on every call, and the window timers
+// set on it; WaitTimer returns at the next message the host's thread gets.
 #include "widget/handlers.h"
 #include "rt/rt.h"
 #include "widget/values.h"
