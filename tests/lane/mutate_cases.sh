@@ -369,6 +369,8 @@ grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cm
 grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line was swapped with a here-document's text"
 grep -q 'scripts/calc.py:[23] ' "$work/list.txt" && fail "a slip went into a Python text"
 grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a here-document"
+[ "$(grep -cxF '    + : # [ "$b" -eq 2 ] || exit 1' "$work/list.txt")" -eq 1 ] ||
+  fail "a guard dropped and the same line dropped as a statement are not one mutant"
 grep -q 'scripts/here.sh:6  swap' "$work/list.txt" || fail "the line after a here-document got no mutant"
 grep -q 'scripts/here.sh:1  swap' "$work/list.txt" || fail "a new file's first line got no mutant"
 grep -qE 'scripts/slips.sh:5  drop EXIT' "$work/list.txt" && fail "the only signal of a trap was dropped"
