@@ -209,7 +209,8 @@ ensure_prefix() {
       # Wine's own files, which the prefix's copies share: all it made below
       # drive_c but the settings it rewrites in place (*.ini, and inf/ where
       # it notes the devices it installed). Read-only, so that a program
-      # writing one in a copy fails rather than change them all.
+      # writing one in a copy fails rather than change them all (not as root:
+      # Wine then writes them anyway, so no test may).
       (cd "$prefix" && find drive_c -type f ! -name '*.ini' ! -path 'drive_c/windows/inf/*' > .lane-shared &&
          xargs -r -d '\n' chmod a-w < .lane-shared)
       printf '%s\nmade %s\n' "$ready_mark" "$(date +%s.%N)" > "$prefix/.lane-ready"
