@@ -5,7 +5,9 @@
 set -uo pipefail
 demo=$1
 source "$(dirname "$0")/../../scripts/lib.sh"
-work=$(mktemp -d)
+# Beside the test, not in /tmp: the compositor may run with a /tmp of its own,
+# where stand-ins in /tmp would not be seen.
+work=$(mktemp -d "$PWD/demo-cases.XXXXXX")
 at_exit rm -rf "$work"
 
 # stand_in CASE NAME SCRIPT: a command NAME for CASE, its body SCRIPT (sh).
