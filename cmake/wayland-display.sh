@@ -36,15 +36,40 @@ ours() {
 # serve step end with it. What is left of the group is ended after that.
 stop_group() {
   ours "$1" || return 0
-  local n=0 compositor
+  local n=0 compositor members
   compositor=$(pgrep -g "$1" -x mutter) || true
+  members=$(pgrep -g "$1") || true
   # shellcheck disable=SC2086
   [ -z "$compositor" ] || kill -TERM $compositor 2>/dev/null || true
   while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-  kill -TERM -- "-$1" 2>/dev/null || return 0
-  n=0
-  while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-  kill -KILL -- "-$1" 2>/dev/null || true
+  # The group may have started more meanwhile (the compositor itself, stopped
+  # before it ran): each is known before it is signalled.
+  members+=$'\n'$(pgrep -g "$1") || true
+  if kill -TERM -- "-$1" 2>/dev/null; then
+    n=0
+    while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+    members+=$'\n'$(pgrep -g "$1") || true
+    kill -KILL -- "-$1" 2>/dev/null || true
+    n=0
+    while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+  fi
+  remove_locks "$members"
+}
+
+# A compositor stopped while it still starts up leaves the X display locks it
+# took, and their sockets: those whose lock names one of PIDS, all ended now.
+remove_locks() {
+  local lock holder number
+  for lock in /tmp/.X[0-9]-lock /tmp/.X[0-9][0-9]-lock; do
+    [ -f "$lock" ] && [ ! -L "$lock" ] && [ -O "$lock" ] || continue
+    holder=$(tr -d ' \n' < "$lock" 2>/dev/null) || continue
+    grep -qx -- "$holder" <<< "$1" || continue
+    ! kill -0 "$holder" 2>/dev/null || continue
+    number=${lock#/tmp/.X}
+    number=${number%-lock}
+    rm -f "$lock"
+    [ ! -S "/tmp/.X11-unix/X$number" ] || [ ! -O "/tmp/.X11-unix/X$number" ] || rm -f "/tmp/.X11-unix/X$number"
+  done
 }
 
 stop_all() {
