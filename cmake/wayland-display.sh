@@ -40,8 +40,9 @@ stop_group() {
   compositor=$(pgrep -g "$1" -x mutter) || true
   members=$(pgrep -g "$1") || true
   # shellcheck disable=SC2086
-  [ -z "$compositor" ] || kill -TERM $compositor 2>/dev/null || true
-  while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  if [ -n "$compositor" ] && kill -TERM $compositor 2>/dev/null; then
+    while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  fi
   # The group may have started more meanwhile (the compositor itself, stopped
   # before it ran): each is known before it is signalled.
   members+=$'\n'$(pgrep -g "$1") || true

@@ -6,8 +6,9 @@
 # elsewhere (not followed), Xwayland answers X clients that hold the cookie
 # the wrapper hands on, and stop ends every process it started, removes its
 # runtime folder and leaves /tmp as it was found; start interrupted by each
-# signal it traps stops and removes what it started; with every display name
-# mutter tries held, start says so (a stale pid file: stop_cases.sh).
+# signal it traps stops and removes what it started, and stop removes the
+# display locks its group left; with every display name mutter tries held,
+# start says so (a stale pid file: stop_cases.sh).
 # Collects every failure.
 #   wayland_display_cases.sh WAYLAND_DISPLAY_SH
 set -uo pipefail
@@ -79,6 +80,30 @@ time.sleep(600)" /tmp/case/held &
         [ $status -eq 1 ] && grep -q "is held" <<< "$out" ||
           echo "FAIL: with :0 to :49 held, start: exit $status: $out"
         pid=$(pgrep -f "wayland-display.sh serve $d") ;;
+      lock)
+        # A compositor ended by stop before it took its display lock away: a
+        # group member holds :7 until stop ends it; :8 names a process that
+        # ended and was never in the group.
+        cat > /tmp/case/member.sh <<"EOF"
+printf "%10d\n" $$ > /tmp/.X7-lock
+python3 -c "import socket; socket.socket(socket.AF_UNIX).bind(\"/tmp/.X11-unix/X7\")"
+: > /tmp/case/ready
+exec sleep 600
+EOF
+        set +m
+        mkdir $d
+        decoy=$(sh -c "echo \$\$")
+        printf "%10d\n" $decoy > /tmp/.X8-lock
+        setsid bash -c "echo \$\$ > /tmp/case/leader; bash /tmp/case/member.sh & wait" serve $d &
+        n=0
+        while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+        pid=$(cat /tmp/case/leader)
+        echo $pid > $d/mutter.pid
+        bash "$wrapper" stop $d || echo "FAIL: stop failed"
+        [ ! -e /tmp/.X7-lock ] && [ ! -e /tmp/.X11-unix/X7 ] ||
+          echo "FAIL: the lock and socket of :7, held by the group until stop, outlive it"
+        [ -e /tmp/.X8-lock ] || echo "FAIL: stop removed the lock of :8, whose holder was never in the group"
+        rm -f /tmp/.X8-lock ;;
       *)
         bash "$wrapper" start $d > /tmp/case/out 2>&1 &
         start=$!
@@ -117,6 +142,7 @@ Ctrl-C during start|none|INT
 TERM during start|1777|TERM
 the terminal closed during start|1777|HUP
 every name mutter tries held|1777|held
+a display lock the group left|1777|lock
 CASES
 
 finish "Xwayland answers in each case; stop, an interrupted start and a failed one leave nothing running and /tmp as found"
