@@ -9,6 +9,8 @@
 #     write permission only on the way to DIR, not on DIR itself;
 #   - an existing DIR is taken only when empty or an earlier run's;
 #   - DIR is closed (mode 710) before the system is unpacked into it;
+#   - a failing mmdebstrap, or a setup.sh that names no root command, stops
+#     the run with that step's last lines shown;
 #   - the system's uid lies outside the subordinate ranges of /etc/subuid
 #     and /etc/subgid (bound over them in a mount namespace of the case's);
 #   - nothing inside can type into the caller's terminal (TIOCSTI, where the
@@ -89,6 +91,9 @@ echo 'PRETTY_NAME="Stand-in Debian"' > "$tiny/etc/os-release"
 : > "$tiny/etc/resolv.conf"
 chmod 1777 "$tiny/tmp"
 tar -C "$tiny" --owner=0 --group=0 -cf "$work/tiny.tar" .
+# One whose setup.sh stand-in names no root command.
+: > "$tiny/etc/stand-in-quiet"
+tar -C "$tiny" --owner=0 --group=0 -cf "$work/quiet.tar" .
 
 cat > "$work/bin/mmdebstrap" <<'SH'
 #!/bin/sh
@@ -121,6 +126,7 @@ bash scripts/type.sh setup
 # terminal would type into root's input), and the same query as a C1 control.
 printf 'setup: \033]0;owned\007\033[2J\033[6n\302\233c\r\n'
 [ -e /etc/stand-in-installed ] && exit 0
+[ ! -e /etc/stand-in-quiet ] || { echo "setup: names no root command"; exit 1; }
 echo "run as root: bash scripts/root.sh"
 exit 1
 SH
@@ -202,6 +208,18 @@ cd /
 [ ! -e "$work/open/dir" ] && [ ! -e "$work/theirs/dir" ] || fail "DIR made in a folder that was refused"
 
 [ "$(stat -c %a "$work/full")" = 755 ] || fail "a refused DIR holding files was re-moded"
+
+# Stopped before the test command, with the failing step's last lines shown:
+# name | environment | what it says
+while IFS='|' read -r name environment says; do
+  (export "${environment:?}"; check trixie "$work/stopped")
+  status=$(cat "$work/status")
+  [ "$status" = 1 ] && grep -qF "$says" "$work/out" || fail "$name: exit $status, not 1 with '$says': $(cat "$work/out")"
+  rm -rf "$work/stopped"
+done <<CASES
+mmdebstrap failing|STANDIN_FAIL=1|mmdebstrap stand-in: failing
+setup.sh naming no root command|TINY_TAR=$work/quiet.tar|setup: names no root command
+CASES
 
 # Taken: a folder of root's, open to all (755) until the system comes;
 # beside a user whose subordinate ranges cover uids 50000 to 50005.
