@@ -7,8 +7,10 @@
 # the wrapper hands on, and stop ends every process it started, removes its
 # runtime folder and leaves /tmp as it was found; start interrupted by each
 # signal it traps stops and removes what it started, and stop removes the
-# display locks its group left; with every display name mutter tries held,
-# start says so (a stale pid file: stop_cases.sh).
+# display locks and sockets its group left, also those of processes the
+# compositor left behind, never another user's or one whose holder was never
+# in the group; with every display name mutter tries held, start says so (a
+# stale pid file: stop_cases.sh).
 # Collects every failure.
 #   wayland_display_cases.sh WAYLAND_DISPLAY_SH
 set -uo pipefail
@@ -79,14 +81,18 @@ time.sleep(600)" /tmp/case/held &
         rm /tmp/case/held
         [ $status -eq 1 ] && grep -q "is held" <<< "$out" ||
           echo "FAIL: with :0 to :49 held, start: exit $status: $out"
-        pid=$(pgrep -f "wayland-display.sh serve $d") ;;
+        # In this namespace only: another run of these cases uses the same names.
+        pid=$(pgrep --ns $$ --nslist mnt -f "wayland-display.sh serve $d") ;;
       lock)
         # A compositor ended by stop before it took its display lock away: a
         # group member holds :7 until stop ends it; :8 names a process that
         # ended and was never in the group.
+        # Of :6 the lock is the member'"'"'s and the socket another user'"'"'s; of :9
+        # the lock is another user'"'"'s: those stay.
         cat > /tmp/case/member.sh <<"EOF"
-printf "%10d\n" $$ > /tmp/.X7-lock
-python3 -c "import socket; socket.socket(socket.AF_UNIX).bind(\"/tmp/.X11-unix/X7\")"
+for n in 7 6 9; do printf "%10d\n" $$ > /tmp/.X$n-lock; done
+for n in 7 6; do python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" /tmp/.X11-unix/X$n; done
+chown 65534 /tmp/.X9-lock /tmp/.X11-unix/X6
 : > /tmp/case/ready
 exec sleep 600
 EOF
@@ -102,8 +108,38 @@ EOF
         bash "$wrapper" stop $d || echo "FAIL: stop failed"
         [ ! -e /tmp/.X7-lock ] && [ ! -e /tmp/.X11-unix/X7 ] ||
           echo "FAIL: the lock and socket of :7, held by the group until stop, outlive it"
+        [ ! -e /tmp/.X6-lock ] || echo "FAIL: the lock of :6, held by the group until stop, outlives it"
         [ -e /tmp/.X8-lock ] || echo "FAIL: stop removed the lock of :8, whose holder was never in the group"
-        rm -f /tmp/.X8-lock ;;
+        [ -e /tmp/.X9-lock ] || echo "FAIL: stop removed the lock of :9, another user'"'"'s"
+        [ -S /tmp/.X11-unix/X6 ] || echo "FAIL: stop removed the socket of :6, another user'"'"'s"
+        rm -f /tmp/.X8-lock /tmp/.X9-lock /tmp/.X11-unix/X6 ;;
+      late)
+        # A compositor that, asked to stop, leaves behind in the group two
+        # processes that hold display locks, :4 and :5; the second ignores TERM.
+        mkdir /tmp/case/bin $d
+        cat > /tmp/case/late.sh <<"EOF"
+[ $1 = 4 ] || trap "" TERM
+printf "%10d\n" $$ > /tmp/.X$1-lock
+exec sleep 600
+EOF
+        cat > /tmp/case/bin/mutter <<"EOF"
+#!/bin/bash
+trap "bash /tmp/case/late.sh 4 & bash /tmp/case/late.sh 5 & exit 0" TERM
+: > /tmp/case/ready
+while :; do sleep 0.1; done
+EOF
+        chmod +x /tmp/case/bin/mutter
+        set +m
+        setsid bash -c "echo \$\$ > /tmp/case/leader; /tmp/case/bin/mutter & wait" serve $d &
+        n=0
+        while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+        pid=$(cat /tmp/case/leader)
+        echo $pid > $d/mutter.pid
+        bash "$wrapper" stop $d || echo "FAIL: stop failed"
+        for n in 4 5; do
+          [ ! -e /tmp/.X$n-lock ] ||
+            echo "FAIL: the lock of :$n, held by what the compositor left in the group, outlives stop"
+        done ;;
       *)
         bash "$wrapper" start $d > /tmp/case/out 2>&1 &
         start=$!
@@ -143,6 +179,7 @@ TERM during start|1777|TERM
 the terminal closed during start|1777|HUP
 every name mutter tries held|1777|held
 a display lock the group left|1777|lock
+a display lock held past the compositor|1777|late
 CASES
 
 finish "Xwayland answers in each case; stop, an interrupted start and a failed one leave nothing running and /tmp as found"
