@@ -9,8 +9,10 @@
 #     write permission only on the way to DIR, not on DIR itself;
 #   - an existing DIR is taken only when empty or an earlier run's;
 #   - DIR is closed (mode 710) before the system is unpacked into it;
-#   - a failing mmdebstrap, or a setup.sh that names no root command, stops
-#     the run with that step's last lines shown;
+#   - a failing mmdebstrap, a setup.sh that names no root command, or a
+#     failing root step stops the run with the last lines of that step's log
+#     shown; a run that passes shows the system's name, the root step's
+#     output and time, and the test command's summary once;
 #   - the system's uid lies outside the subordinate ranges of /etc/subuid
 #     and /etc/subgid (bound over them in a mount namespace of the case's);
 #   - nothing inside can type into the caller's terminal (TIOCSTI, where the
@@ -87,13 +89,16 @@ printf '#!/bin/sh\n' > "$tiny/usr/bin/wine"
 chmod 755 "$tiny/usr/bin/wine"
 echo 'root:x:0:0:root:/root:/bin/bash' > "$tiny/etc/passwd"
 echo 'root:x:0:' > "$tiny/etc/group"
-echo 'PRETTY_NAME="Stand-in Debian"' > "$tiny/etc/os-release"
+printf 'NAME="Stand-in"\nPRETTY_NAME="Stand-in Debian"\n' > "$tiny/etc/os-release"
 : > "$tiny/etc/resolv.conf"
 chmod 1777 "$tiny/tmp"
 tar -C "$tiny" --owner=0 --group=0 -cf "$work/tiny.tar" .
-# One whose setup.sh stand-in names no root command.
+# One whose setup.sh stand-in names no root command, one whose root step fails.
 : > "$tiny/etc/stand-in-quiet"
 tar -C "$tiny" --owner=0 --group=0 -cf "$work/quiet.tar" .
+rm "$tiny/etc/stand-in-quiet"
+: > "$tiny/etc/stand-in-root-fails"
+tar -C "$tiny" --owner=0 --group=0 -cf "$work/root-fails.tar" .
 
 cat > "$work/bin/mmdebstrap" <<'SH'
 #!/bin/sh
@@ -132,6 +137,8 @@ exit 1
 SH
 cat > "$work/repo/scripts/root.sh" <<'SH'
 bash scripts/type.sh root
+[ ! -e /etc/stand-in-root-fails ] || { echo "root step: failing"; exit 1; }
+sleep 2   # a step that takes time is timed
 : > /etc/stand-in-installed
 echo "root step $(while read -r k v; do [ "$k" != CapEff: ] || echo "capabilities $v"; done < /proc/self/status)"
 if [ -w /proc/sys/kernel/domainname ]; then echo "root step /proc/sys writable"; else echo "root step /proc/sys read-only"; fi
@@ -209,16 +216,18 @@ cd /
 
 [ "$(stat -c %a "$work/full")" = 755 ] || fail "a refused DIR holding files was re-moded"
 
-# Stopped before the test command, with the failing step's last lines shown:
-# name | environment | what it says
-while IFS='|' read -r name environment says; do
+# Stopped before the test command, with the failing step's last lines shown
+# from its log: name | environment | its log | what it says
+while IFS='|' read -r name environment log says; do
   (export "${environment:?}"; check trixie "$work/stopped")
   status=$(cat "$work/status")
   [ "$status" = 1 ] && grep -qF "$says" "$work/out" || fail "$name: exit $status, not 1 with '$says': $(cat "$work/out")"
+  grep -qF "$says" "$work/stopped/$log" || fail "$name: '$says' is not in $log"
   rm -rf "$work/stopped"
 done <<CASES
-mmdebstrap failing|STANDIN_FAIL=1|mmdebstrap stand-in: failing
-setup.sh naming no root command|TINY_TAR=$work/quiet.tar|setup: names no root command
+mmdebstrap failing|STANDIN_FAIL=1|mmdebstrap.log|mmdebstrap stand-in: failing
+setup.sh naming no root command|TINY_TAR=$work/quiet.tar|1-setup.log|setup: names no root command
+the root step failing|TINY_TAR=$work/root-fails.tar|2-root.log|root step: failing
 CASES
 
 # Taken: a folder of root's, open to all (755) until the system comes;
@@ -235,7 +244,10 @@ uid=$(sed -n 's/^user:x:\([0-9]*\):.*/\1/p' "$work/ok/root/etc/passwd")
 if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out"; then
   fail "control characters reached the terminal: $(LC_ALL=C grep -n $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out" | od -c | head -5)"
 fi
-grep -q "^100% tests passed" "$work/out" || fail "the test command's summary was not shown: $(cat "$work/out")"
+[ "$(grep -c "^100% tests passed" "$work/out")" = 1 ] || fail "the test command's summary was not shown once: $(cat "$work/out")"
+grep -q "^root step /proc/sys" "$work/out" || fail "the root step's output was not shown: $(cat "$work/out")"
+grep -qE "installed in ([2-9]|[1-9][0-9]+) s" "$work/out" || fail "the root step's time was not what it took: $(grep installed "$work/out")"
+grep -q " s: Stand-in Debian$" "$work/out" || fail "the system's name was not shown: $(grep "system ready" "$work/out")"
 grep -qx "unpacked with DIR at mode 710" "$work/record" || fail "the system was unpacked with DIR open: $(cat "$work/record")"
 cat "$work/ok/"[0-9]-*.log > "$work/logs" 2> /dev/null
 for step in setup root test; do
