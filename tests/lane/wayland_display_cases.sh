@@ -8,9 +8,10 @@
 # runtime folder and leaves /tmp as it was found; start interrupted by each
 # signal it traps stops and removes what it started, and stop removes the
 # display locks and sockets its group left, also those of processes the
-# compositor left behind, never another user's or one whose holder was never
-# in the group; with every display name mutter tries held, start says so (a
-# stale pid file: stop_cases.sh).
+# compositor killed or left behind, never another user's, a FIFO, or one
+# whose holder was never in the group; the runtime folder is the user's
+# alone; with every display name mutter tries held, start says so (a stale
+# pid file: stop_cases.sh).
 # Collects every failure.
 #   wayland_display_cases.sh WAYLAND_DISPLAY_SH
 set -uo pipefail
@@ -54,6 +55,7 @@ run_case() {
       answer)
         out=$(bash "$wrapper" start $d 2>&1) || { echo "FAIL: start: $out"; exit 0; }
         pid=$(cat $d/mutter.pid)
+        [ "$(stat -c %a $d/runtime)" = 700 ] || echo "FAIL: the runtime folder is open to others: $(stat -c %a $d/runtime)"
         DISPLAY=$(cat $d/display) XAUTHORITY=$d/xauthority xrandr --current --verbose 2> /dev/null |
           grep -q "RANDR Emulation" || echo "FAIL: Xwayland does not answer with the cookie handed on"
         [ ! -d /tmp/elsewhere ] || [ -z "$(ls -A /tmp/elsewhere)" ] ||
@@ -88,9 +90,9 @@ time.sleep(600)" /tmp/case/held &
         # group member holds :7 until stop ends it; :8 names a process that
         # ended and was never in the group.
         # Of :6 the lock is the member'"'"'s and the socket another user'"'"'s; of :9
-        # the lock is another user'"'"'s: those stay.
+        # the lock is another user'"'"'s, and of :1 a FIFO: those stay.
         cat > /tmp/case/member.sh <<"EOF"
-for n in 7 6 9; do printf "%10d\n" $$ > /tmp/.X$n-lock; done
+for n in 7 6 9 90; do printf "%10d\n" $$ > /tmp/.X$n-lock; done
 for n in 7 6; do python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" /tmp/.X11-unix/X$n; done
 chown 65534 /tmp/.X9-lock /tmp/.X11-unix/X6
 : > /tmp/case/ready
@@ -100,43 +102,56 @@ EOF
         mkdir $d
         decoy=$(sh -c "echo \$\$")
         printf "%10d\n" $decoy > /tmp/.X8-lock
+        mkfifo /tmp/.X1-lock
+        chown 65534 /tmp/.X1-lock
         setsid bash -c "echo \$\$ > /tmp/case/leader; bash /tmp/case/member.sh & wait" serve $d &
         n=0
         while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
         pid=$(cat /tmp/case/leader)
         echo $pid > $d/mutter.pid
-        bash "$wrapper" stop $d || echo "FAIL: stop failed"
+        status=0
+        timeout 60 bash "$wrapper" stop $d || status=$?
+        [ $status -eq 0 ] || echo "FAIL: stop failed or did not end: exit $status"
         [ ! -e /tmp/.X7-lock ] && [ ! -e /tmp/.X11-unix/X7 ] ||
           echo "FAIL: the lock and socket of :7, held by the group until stop, outlive it"
-        [ ! -e /tmp/.X6-lock ] || echo "FAIL: the lock of :6, held by the group until stop, outlives it"
+        for n in 6 90; do
+          [ ! -e /tmp/.X$n-lock ] || echo "FAIL: the lock of :$n, held by the group until stop, outlives it"
+        done
+        [ -p /tmp/.X1-lock ] || echo "FAIL: stop removed the FIFO /tmp/.X1-lock"
         [ -e /tmp/.X8-lock ] || echo "FAIL: stop removed the lock of :8, whose holder was never in the group"
         [ -e /tmp/.X9-lock ] || echo "FAIL: stop removed the lock of :9, another user'"'"'s"
         [ -S /tmp/.X11-unix/X6 ] || echo "FAIL: stop removed the socket of :6, another user'"'"'s"
-        rm -f /tmp/.X8-lock /tmp/.X9-lock /tmp/.X11-unix/X6 ;;
+        rm -f /tmp/.X1-lock /tmp/.X8-lock /tmp/.X9-lock /tmp/.X11-unix/X6 ;;
       late)
-        # A compositor that, asked to stop, leaves behind in the group two
-        # processes that hold display locks, :4 and :5; the second ignores TERM.
+        # Processes of the group that hold display locks and end without
+        # removing them: :3, started with the compositor, which kills it when
+        # asked to stop; :4 and :5, which it then leaves behind, the second
+        # ignoring TERM; :2, which :4 starts when it gets TERM.
         mkdir /tmp/case/bin $d
         cat > /tmp/case/late.sh <<"EOF"
-[ $1 = 4 ] || trap "" TERM
+case $1 in
+  4) trap "bash /tmp/case/late.sh 2 & exit 0" TERM ;;
+  5) trap "" TERM ;;
+esac
+echo $$ > /tmp/case/late$1.pid
 printf "%10d\n" $$ > /tmp/.X$1-lock
-exec sleep 600
+while :; do sleep 0.1; done
 EOF
         cat > /tmp/case/bin/mutter <<"EOF"
 #!/bin/bash
-trap "bash /tmp/case/late.sh 4 & bash /tmp/case/late.sh 5 & exit 0" TERM
+trap "kill -KILL \$(cat /tmp/case/late3.pid); bash /tmp/case/late.sh 4 & bash /tmp/case/late.sh 5 & exit 0" TERM
 : > /tmp/case/ready
 while :; do sleep 0.1; done
 EOF
         chmod +x /tmp/case/bin/mutter
         set +m
-        setsid bash -c "echo \$\$ > /tmp/case/leader; /tmp/case/bin/mutter & wait" serve $d &
+        setsid bash -c "echo \$\$ > /tmp/case/leader; bash /tmp/case/late.sh 3 & /tmp/case/bin/mutter & wait" serve $d 2> /dev/null &
         n=0
-        while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+        while ! [ -e /tmp/case/ready ] || ! [ -e /tmp/.X3-lock ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
         pid=$(cat /tmp/case/leader)
         echo $pid > $d/mutter.pid
         bash "$wrapper" stop $d || echo "FAIL: stop failed"
-        for n in 4 5; do
+        for n in 2 3 4 5; do
           [ ! -e /tmp/.X$n-lock ] ||
             echo "FAIL: the lock of :$n, held by what the compositor left in the group, outlives stop"
         done ;;
