@@ -445,7 +445,9 @@ TEST_CASE("ClipCursor keeps the X pointer inside the rectangle, and all four zer
     }
 
     CHECK(host.Call(s, "ClipCursor", {I(0), I(0), I(0), I(0)}) == 1);
-    for (bool fromX : {false, true}) {
+    // From the X side first: a SetCursorPos, a host call of its own, would
+    // hide a release the host's loop left unhandled.
+    for (bool fromX : {true, false}) {
         CAPTURE(fromX);
         if (fromX) {
             XMovePointer(700, 20);

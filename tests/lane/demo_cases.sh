@@ -17,6 +17,7 @@ stand_in() {
   chmod +x "$work/$1/$2"
 }
 real_xdotool=$(command -v xdotool)
+real_locale=$(command -v locale)
 
 # A compositor that cannot start: the desktop asked for is not there.
 stand_in no-compositor mutter 'exit 1'
@@ -25,11 +26,20 @@ stand_in pointer-elsewhere xdotool "case \"\$1\" in
   getmouselocation) echo 'x:5 y:5 screen:0 window:1' ;;
   *) exec '$real_xdotool' \"\$@\" ;;
 esac"
+# The demo's prefix not readied for Wine's Wayland driver: the locale gone
+# the first time the lane asks for it there (once only, so a demo that missed
+# the failure would go on). The lane checks the locale before it looks for
+# the driver: this fails on a Wine without one too.
+stand_in lane-fails locale "case \"\$WINEPREFIX\" in
+  */demoprefix.*) [ -e '$work/lane-fails/asked' ] || { : > '$work/lane-fails/asked'; exit 0; } ;;
+esac
+exec '$real_locale' \"\$@\""
 
 # CASE OPTION TEXT: the demo with CASE's stand-ins exits 1 and prints TEXT.
 cases=(
   "no-compositor|--wayland|demo: the Wayland desktop did not start"
   "pointer-elsewhere||MISMATCH: the pointer, read with xdotool: expected 100 200, got 5 5"
+  "lane-fails|--wayland-driver|wine-lane: the ja_JP.UTF-8 locale is missing"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name option text <<< "$row"
