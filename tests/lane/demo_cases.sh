@@ -9,6 +9,8 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 # where stand-ins in /tmp would not be seen.
 work=$(mktemp -d "$PWD/demo-cases.XXXXXX")
 at_exit rm -rf "$work"
+# The demo's own temporary folders too, the screenshots it keeps included.
+export TMPDIR=$work
 
 # stand_in CASE NAME SCRIPT: a command NAME for CASE, its body SCRIPT (sh).
 stand_in() {
