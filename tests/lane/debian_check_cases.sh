@@ -22,8 +22,9 @@
 #     read-only: a static program of the case's, given the handle of a file
 #     outside the root, cannot open it (open_by_handle_at);
 #   - with --reuse, the kept system's os-release is read, not run, and
-#     neither it nor etc/passwd is read through a link or from a FIFO; a
-#     kept home/user that is a link is refused.
+#     neither it nor etc/passwd is read through a link or from a FIFO, nor
+#     more than 4 KB of it shown; a kept home/user that is a link is refused;
+#     a test command that fails before its summary gives its exit code.
 # Needs root, bwrap and setpriv (exit 77 otherwise). Collects every failure.
 #   debian_check_cases.sh DEBIAN_CHECK_SH
 source "$(dirname "$0")/case.sh"
@@ -147,6 +148,7 @@ SH
 echo "$handle" > "$work/repo/scripts/handle"
 cat > "$work/repo/scripts/test.sh" <<'SH'
 bash scripts/type.sh test
+[ ! -e /etc/stand-in-no-summary ] || exit 3
 echo "100% tests passed, 0 tests failed out of 1"
 SH
 git -C "$work/repo" init -q && git -C "$work/repo" add -A &&
@@ -278,9 +280,14 @@ while IFS='|' read -r name change undo want says; do
   [ "$says" = - ] || grep -qF "$says" "$work/out" || fail "--reuse, $name: did not say '$says': $(cat "$work/out")"
   [ ! -e "$work/ran" ] || { fail "--reuse, $name: ran the kept system's os-release"; rm "$work/ran"; }
   [ -e "$work/elsewhere/widget/canary" ] || fail "--reuse, $name: removed a folder behind a link"
+  if awk 'length > 4200 { found = 1 } END { exit !found }' "$work/out"; then
+    fail "--reuse, $name: a line of more than 4 KB shown"
+  fi
 done <<CASES
 os-release a shell line|cp os-release os-release.kept; printf 'PRETTY_NAME="x"; : > %s/ran\n' "$work" > os-release|mv os-release.kept os-release|0|-
 os-release Debian's link into usr/lib|mv os-release ../usr/lib; ln -s ../usr/lib/os-release os-release|rm os-release; mv ../usr/lib/os-release .|0| s: Stand-in Debian
+os-release one long line|cp os-release os-release.kept; printf 'PRETTY_NAME=%10000s' x > os-release|mv os-release.kept os-release|0|-
+test.sh with no summary|: > stand-in-no-summary|rm stand-in-no-summary|3|test.sh exit 3
 os-release a FIFO|mv os-release os-release.kept; mkfifo os-release|rm os-release; mv os-release.kept os-release|0|-
 passwd a FIFO|mv passwd passwd.kept; mkfifo passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
 passwd a link|mv passwd passwd.kept; ln -s "$work/elsewhere/passwd" passwd|rm passwd; mv passwd.kept passwd|2|the kept system has no user
