@@ -4,7 +4,8 @@
 // make, made directly without the module. Prints a small table. Each measured
 // call's answer is checked once its rounds are done: a figure of a call that
 // did something else than the method's work is no figure, and the program
-// ends with 1. An argument sets the number of rounds (a quick check: 3).
+// ends with 1. WIDGET_BENCH_ROUNDS, when set, is the number of rounds (a
+// quick check: 1).
 #include <windows.h>
 
 #include <algorithm>
@@ -37,7 +38,10 @@ double Now() {
 // short (some 50 µs of calls where a call is short), so that most rounds run
 // without the process being set aside for another.
 constexpr int kRounds = 31;
-int g_rounds = kRounds;
+const int g_rounds = [] {
+    const char* asked = std::getenv("WIDGET_BENCH_ROUNDS");
+    return asked != nullptr ? std::max(1, std::atoi(asked)) : kRounds;
+}();
 
 // One round, in nanoseconds per operation.
 template <typename F>
@@ -181,8 +185,9 @@ bool Holds(const host::Values& values, const host::Value& result, const char* te
         const host::Value untouched = host::Host::NewCall(0, nullptr).result;
         return std::memcmp(&result, &untouched, sizeof untouched) == 0;
     }
-    std::string answer;
-    return values.ResultText(result, &answer) && answer == text;
+    std::string answer;  // stays empty for a result that holds no text
+    values.ResultText(result, &answer);
+    return answer == text;
 }
 
 bool Answered(const host::Values& values, const LastCall& last, const char* text) {
@@ -212,8 +217,7 @@ HWND FloorWalk(HWND window) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1) g_rounds = std::max(1, std::atoi(argv[1]));
+int main() {
     host::Module module(host::ModulePath());
     if (!module.Loaded()) {
         std::fprintf(stderr, "bench: cannot load %s\n", host::ModulePath().c_str());
