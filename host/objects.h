@@ -43,16 +43,6 @@ struct Object {
     const void* table;
 };
 
-// Calls entry k of an object's table by its number. Only for a caller that
-// has not yet named its entries: every other calls them by name, through
-// host/interfaces.h.
-template <typename R, typename... A>
-R Invoke(void* object, int k, A... args) {
-    auto fn = reinterpret_cast<R(HOST_CALL*)(void*, A...)>(
-        const_cast<void*>(static_cast<const void* const*>(static_cast<Object*>(object)->table)[k]));
-    return fn(object, args...);
-}
-
 // Reference counts common to every host object.
 struct Counts {
     int queries = 0;

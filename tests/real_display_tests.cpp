@@ -22,6 +22,16 @@
 
 using namespace host;
 
+// A point in a failure's report, as "(x, y)".
+namespace doctest {
+template <>
+struct StringMaker<POINT> {
+    static String convert(const POINT& point) {
+        return ("(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")").c_str();
+    }
+};
+}  // namespace doctest
+
 namespace {
 
 // ------------------------------------------------------------------ the X side
@@ -272,6 +282,15 @@ POINT PointerOnHost() {
     return MoveBy(-(monitor.width / 2), -(monitor.height / 2));
 }
 
+// Where each test of the seat's pointer under Wine's Wayland driver starts:
+// the host in front, and the pointer on its window, at `was`.
+struct PointerOnHostWindow {
+    DisplayAsFound found;
+    HostInFront host;
+    Session s;
+    const POINT was = PointerOnHost();
+};
+
 // The server runs at depth 24, which Windows programs see as 32 bits per pixel.
 constexpr int kScreenBpp = 32;
 
@@ -509,13 +528,9 @@ TEST_CASE("the modes of Wine's Wayland driver: emulated as asked, while the comp
     }
 }
 
-TEST_CASE("SetCursorPos under Wine's Wayland driver answers 1 and leaves the seat's pointer where it was") {
-    DisplayAsFound found;
-    HostInFront host;
-    Session s;
-    const POINT was = PointerOnHost();
-    CAPTURE(was.x);
-    CAPTURE(was.y);
+TEST_CASE_FIXTURE(PointerOnHostWindow,
+                  "SetCursorPos under Wine's Wayland driver answers 1 and leaves the seat's pointer where it was") {
+    CAPTURE(was);
     const POINT asked{was.x < 320 ? 600 : 40, was.y < 240 ? 400 : 30};  // well away from it
     CHECK(host.Call(s, "SetCursorPos", {I(asked.x), I(asked.y)}) == 1);
     // The next move goes on from where the pointer was, not from where it was asked to go.
@@ -524,20 +539,15 @@ TEST_CASE("SetCursorPos under Wine's Wayland driver answers 1 and leaves the sea
     CHECK(next.y == was.y + 1);
 }
 
-TEST_CASE("ClipCursor under Wine's Wayland driver confines the seat's pointer, and all four zero release it") {
-    DisplayAsFound found;
-    HostInFront host;
-    Session s;
-    const POINT was = PointerOnHost();
-    CAPTURE(was.x);
-    CAPTURE(was.y);
+TEST_CASE_FIXTURE(PointerOnHostWindow,
+                  "ClipCursor under Wine's Wayland driver confines the seat's pointer, and all four zero release it") {
+    CAPTURE(was);
     CHECK(host.Call(s, "ClipCursor", {I(100), I(100), I(300), I(200)}) == 1);
     // A confinement takes hold once the pointer is inside its rectangle. The
     // compositor speeds a mouse's larger moves up, as a desktop does: where a
     // move ends is exact only where the clip stops it.
     const POINT inside = MoveBy(200 - was.x, 150 - was.y);
-    CAPTURE(inside.x);
-    CAPTURE(inside.y);
+    CAPTURE(inside);
     CHECK((inside.x >= 100 && inside.x < 300 && inside.y >= 100 && inside.y < 200));
     struct Move {
         int dx, dy;
@@ -559,8 +569,7 @@ TEST_CASE("ClipCursor under Wine's Wayland driver confines the seat's pointer, a
     CHECK(host.Call(s, "ClipCursor", {I(0), I(0), I(0), I(0)}) == 1);
     // Released, a move down and right goes past the clip's bottom edge.
     const POINT freed = MoveBy(150, 150);
-    CAPTURE(freed.x);
-    CAPTURE(freed.y);
+    CAPTURE(freed);
     CHECK(freed.x > 100);
     CHECK(freed.y > 199);
 }

@@ -10,29 +10,27 @@
 #include <vector>
 
 #include "tests/module_under_test.h"
+#include "host/interfaces.h"
 #include "host/standin.h"
 
 using namespace host;
-
-namespace {
-
-constexpr size_t kScriptData = 6;  // first word of a script instance's own data
-
-}  // namespace
 
 TEST_CASE("the script instance obtains its seven host interfaces and releases them again") {
     struct Case {
         std::string name;
         std::vector<int> refused;
     };
+    std::vector<int> all;
+    for (int k = 0; k < kHostInterfaceCount; ++k) all.push_back(k);
     const Case cases[] = {
         {"all offered", {}},
-        {"only HostValues refused", {3}},
-        {"the last of each group refused", {2, 4, 6}},
-        {"all seven refused", {0, 1, 2, 3, 4, 5, 6}},
+        {"only HostValues refused", {kValuesInterface}},
+        {"the last of each group refused", {kHeldThird, kHeldFourth, kHeldSixth}},
+        {"all seven refused", all},
     };
     // The seven words of the instance's own data, and nothing else, are the hooks' to write.
-    const std::vector<size_t> ownWords = {6, 7, 8, 9, 10, 11, 12};
+    std::vector<size_t> ownWords;
+    for (int k = 0; k < kHostInterfaceCount; ++k) ownWords.push_back(kHeaderWords + k);
     for (const Case& c : cases) {
         CAPTURE(c.name);
         Fixture f;
@@ -47,15 +45,15 @@ TEST_CASE("the script instance obtains its seven host interfaces and releases th
         // Every query is made, whatever came before, in the order of the words,
         // each answered straight into its word.
         const std::vector<Callback::Asked>& asked = f.host.callback.asked;
-        REQUIRE(asked.size() == 7);
+        REQUIRE(asked.size() == static_cast<size_t>(kHostInterfaceCount));
         std::vector<const void*> expectedReleases;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < kHostInterfaceCount; ++k) {
             CAPTURE(k);
             const bool refused = std::find(c.refused.begin(), c.refused.end(), k) != c.refused.end();
             CHECK(std::memcmp(&asked[k].iid, &kHostInterfaceIds[k], sizeof(GUID)) == 0);
-            CHECK(asked[k].out == reinterpret_cast<void**>(instance->memory) + kScriptData + k);
+            CHECK(asked[k].out == reinterpret_cast<void**>(instance->memory) + kHeaderWords + k);
             void* offered = f.host.callback.offered[k];
-            CHECK(instance->Word(kScriptData + k) == (refused ? nullptr : offered));
+            CHECK(instance->Word(kHeaderWords + k) == (refused ? nullptr : offered));
             CHECK(f.host.callback.CountsOf(k).refs == (refused ? 1 : 2));
             if (!refused) expectedReleases.push_back(offered);
         }
@@ -65,10 +63,10 @@ TEST_CASE("the script instance obtains its seven host interfaces and releases th
         f.host.Destroy(instance);
         CHECK(f.host.callback.released == expectedReleases);
         CHECK(ChangedWords(instance->asFilled, instance->afterDestroy) == ownWords);
-        for (size_t k = 0; k < 7; ++k) {
+        for (int k = 0; k < kHostInterfaceCount; ++k) {
             const std::vector<uint8_t> null(kWord, 0);
-            CHECK(std::memcmp(&instance->afterDestroy[(kScriptData + k) * kWord], null.data(), kWord) == 0);
+            CHECK(std::memcmp(&instance->afterDestroy[(kHeaderWords + k) * kWord], null.data(), kWord) == 0);
         }
-        for (int k = 0; k < 7; ++k) CHECK(f.host.callback.CountsOf(k).refs == 1);
+        for (int k = 0; k < kHostInterfaceCount; ++k) CHECK(f.host.callback.CountsOf(k).refs == 1);
     }
 }

@@ -1,7 +1,11 @@
 // Benchmarks (not tests): the cost of a Lingo call through Call, and of the
 // stage window search over window trees of growing size. Beside each figure,
 // its floor, timed in the same run: the host and Win32 calls the method has to
-// make, made directly without the module. Prints a small table.
+// make, made directly without the module. Prints a small table. Each measured
+// call's answer is checked once its rounds are done: a figure of a call that
+// did something else than the method's work is no figure, and the program
+// ends with 1. WIDGET_BENCH_ROUNDS, when set, is the number of rounds (a
+// quick check: 1).
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/interfaces.h"
 #include "host/methodtable.h"
 #include "host/standin.h"
 
@@ -33,6 +38,10 @@ double Now() {
 // short (some 50 µs of calls where a call is short), so that most rounds run
 // without the process being set aside for another.
 constexpr int kRounds = 31;
+const int g_rounds = [] {
+    const char* asked = std::getenv("WIDGET_BENCH_ROUNDS");
+    return asked != nullptr ? std::max(1, std::atoi(asked)) : kRounds;
+}();
 
 // One round, in nanoseconds per operation.
 template <typename F>
@@ -61,7 +70,7 @@ struct Figures {
 template <typename F>
 Figures Measure(int perRound, F operation) {
     std::vector<double> rounds;
-    for (int round = 0; round < kRounds; ++round) rounds.push_back(Round(perRound, operation));
+    for (int round = 0; round < g_rounds; ++round) rounds.push_back(Round(perRound, operation));
     Figures figures;
     figures.perCall = At(rounds, 0.5);
     return figures;
@@ -74,7 +83,7 @@ Figures Measure(int perRound, F operation, G floorOperation) {
     std::vector<double> rounds;
     std::vector<double> floors;
     std::vector<double> ratios;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < g_rounds; ++round) {
         double ns = 0;
         double floor = 0;
         if (round % 2 == 0) {
@@ -155,14 +164,40 @@ struct HostFloor {
 
     void* TakeValues() {
         void* values = nullptr;
-        host::Invoke<host::Status>(&callback, 0, &host::kHostValuesId, &values);
+        host::TableOf<host::CallbackTable>(&callback)->common.QueryInterface(&callback, &host::kHostValuesId, &values);
         return values;
     }
-    static void GiveBack(void* values) { host::Invoke<uint32_t>(values, 2); }
+    static void GiveBack(void* values) { host::TableOf<host::CommonEntries>(values)->Release(values); }
     void Answer(void* values, const char* text) {
-        host::Invoke<host::Status>(values, 25, text, &result);
+        host::TableOf<host::ValuesTable>(values)->SetString(values, text, &result);
     }
 };
+
+// The last call a measured operation made on the module.
+struct LastCall {
+    host::CallRecord record{};
+    host::Status status = -1;
+};
+
+// Whether a result holds this text, or, given none, is as the host set it.
+bool Holds(const host::Values& values, const host::Value& result, const char* text) {
+    if (text == nullptr) {
+        const host::Value untouched = host::Host::NewCall(0, nullptr).result;
+        return std::memcmp(&result, &untouched, sizeof untouched) == 0;
+    }
+    std::string answer;  // stays empty for a result that holds no text
+    values.ResultText(result, &answer);
+    return answer == text;
+}
+
+bool Answered(const host::Values& values, const LastCall& last, const char* text) {
+    return last.status == 0 && Holds(values, last.record.result, text);
+}
+
+bool Check(bool ok, const char* what) {
+    if (!ok) std::fprintf(stderr, "bench: %s\n", what);
+    return ok;
+}
 
 // The calls the stage search makes on each window it passes, without the module.
 HWND FloorWalk(HWND window) {
@@ -208,23 +243,37 @@ int main() {
 
     std::printf("Medians of %d rounds, the module's and its floor's taken in turn; the ratio is the median\n"
                 "of each round's to the floor's beside it, its spread the middle half of them.\n\n",
-                kRounds);
+                g_rounds);
     std::printf("%-36s %12s %12s %7s %12s\n", "operation", "per call", "floor", "ratio", "spread");
     volatile auto empty = &EmptyCall;
     host::CallRecord record = host::Host::NewCall(0, args.data());
     Row("empty indirect call", Measure(20000, [&] { empty(session.object, &record); }));
 
-    const auto newCall = [&] {
-        host::CallRecord call = host::Host::NewCall(0, args.data());
-        host::Host::Call(session.object, &call);
+    // The module answers through the instance's HostValues, the floor through the one a call
+    // takes from the callback, which each call must give back.
+    const host::Values& taken = session.host.callback.callValues;
+    const auto givenBack = [&] { return taken.counts.refs == 1; };
+    LastCall last;
+    // A Call of the method with this selector, as measured.
+    const auto callOf = [&](uint32_t selector) {
+        return [&, selector] {
+            last.record = host::Host::NewCall(selector, args.data());
+            last.status = host::Host::Call(session.object, &last.record);
+        };
     };
+    const auto newCall = callOf(0);
     const auto newFloor = [&] { HostFloor::GiveBack(floor.TakeValues()); };
     Row("Call, selector 0 (new)", Measure(300, newCall, newFloor));
+    if (!Check(Answered(values, last, nullptr) && givenBack(), "\"new\" answered other than 0 and nothing")) {
+        return 1;
+    }
 
-    const auto osVersionCall = [&] {
-        host::CallRecord call = host::Host::NewCall(osVersion->selector, args.data());
-        host::Host::Call(session.object, &call);
-    };
+    OSVERSIONINFOA os = {};
+    os.dwOSVersionInfoSize = sizeof os;
+    GetVersionExA(&os);
+    char osVersionText[32];
+    std::snprintf(osVersionText, sizeof osVersionText, "%lu,%lu", os.dwMajorVersion, os.dwMinorVersion);
+    const auto osVersionCall = callOf(osVersion->selector);
     const auto osVersionFloor = [&] {
         void* values = floor.TakeValues();
         OSVERSIONINFOA version = {};
@@ -234,6 +283,10 @@ int main() {
         HostFloor::GiveBack(values);
     };
     Row("Call, GetOSVersion", Measure(100, osVersionCall, osVersionFloor));
+    if (!Check(Answered(values, last, osVersionText) && Holds(taken, floor.result, "6,1") && givenBack(),
+               "GetOSVersion or its floor answered other than the version")) {
+        return 1;
+    }
 
     for (int count : {10, 100, 1000}) {
         HWND stage = nullptr;
@@ -245,10 +298,7 @@ int main() {
             std::fprintf(stderr, "bench: the search found %s, not the stage %s\n", found.text.c_str(), expected);
             return 1;
         }
-        const auto searchCall = [&] {
-            host::CallRecord call = host::Host::NewCall(stageHandle->selector, args.data());
-            host::Host::Call(session.object, &call);
-        };
+        const auto searchCall = callOf(stageHandle->selector);
         const auto searchFloor = [&] {
             void* values = floor.TakeValues();
             if (FloorWalk(FindWindowA(host::kMainWindowClass, nullptr)) != stage) std::abort();
@@ -259,6 +309,10 @@ int main() {
         std::snprintf(label, sizeof label, "GetStageWindowHandle, %d windows", count);
         // One search a round: under Wine each window costs some 70 µs.
         Row(label, Measure(1, searchCall, searchFloor));
+        if (!Check(Answered(values, last, expected) && Holds(taken, floor.result, expected) && givenBack(),
+                   "the search or its floor answered other than the stage")) {
+            return 1;
+        }
         DestroyWindow(top);
     }
     return 0;
