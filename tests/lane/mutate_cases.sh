@@ -237,6 +237,7 @@ def f(y):
 for number in (signal.SIGINT, signal.SIGTERM):
     run(["git", "diff", "--no-color", base])
 signal.signal(signal.SIGHUP, on_signal)
+stop = number == signal.SIGTERM or number == signal.SIGINT
 run(["--quiet", "x", "--last"])
 table = {
     "a": 1}
@@ -370,6 +371,8 @@ grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &
   fail "a function's own definition was renamed as a call of it"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
+grep -q 'drop signal.SIG[A-Z]*$' "$work/list.txt" || fail "no signal was dropped from a tuple: $(tail -3 "$work/list.txt")"
+grep -qE '^    \+ stop = .*== *(or|$)' "$work/list.txt" && fail "a signal that is no item of a tuple was dropped"
 grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
   fail "a name in a comment was taken for a call, or a script it names for a sibling"
 grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line was swapped with a here-document's text"
