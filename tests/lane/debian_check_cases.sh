@@ -11,10 +11,12 @@
 #   - DIR is closed (mode 710) before the system is unpacked into it;
 #   - a failing mmdebstrap, a setup.sh that names no root command, or a
 #     failing root step stops the run with the last lines of that step's log
-#     shown; a run that passes shows the system's name, the root step's
-#     output and time, and the test command's summary once;
+#     shown; a run that passes shows the system's name, setup.sh's and the
+#     root step's output, the root step's time, the test command's summary
+#     once and what it left running;
 #   - the system's uid lies outside the subordinate ranges of /etc/subuid
-#     and /etc/subgid (bound over them in a mount namespace of the case's);
+#     and /etc/subgid, and is no user's or group's (the case's files bound
+#     over them in a mount namespace of its own);
 #   - nothing inside can type into the caller's terminal (TIOCSTI, where the
 #     kernel allows it): run under a terminal of the case's own, which then
 #     reads whatever was typed; nor send it control characters;
@@ -156,14 +158,14 @@ git -C "$work/repo" init -q && git -C "$work/repo" add -A &&
 
 # One run of debian-check on a terminal of its own, which afterwards reads
 # what was typed into it: check ARGS... -> $work/out, $work/typed, $status
-# (124: it hung). With SUBIDS=1, in a mount namespace whose /etc/subuid and
-# /etc/subgid are the case's.
+# (124: it hung). With SUBIDS=1, in a mount namespace whose /etc/subuid,
+# /etc/subgid, /etc/passwd and /etc/group are the case's.
 check() {
   : > "$work/record"
   local around=()
   # shellcheck disable=SC2016
   [ -z "${SUBIDS:-}" ] || around=(unshare --mount bash -c \
-    'mount --bind "$W/subuid" /etc/subuid && mount --bind "$W/subgid" /etc/subgid && exec "$@"' -)
+    'for f in subuid subgid passwd group; do mount --bind "$W/etc/$f" "/etc/$f" || exit; done; exec "$@"' -)
   "${around[@]}" python3 - "$work" "$@" <<'PY' > "$work/typed"
 import os, pty, sys
 work, args = sys.argv[1], sys.argv[2:]
@@ -233,21 +235,27 @@ the root step failing|TINY_TAR=$work/root-fails.tar|2-root.log|root step: failin
 CASES
 
 # Taken: a folder of root's, open to all (755) until the system comes;
-# beside a user whose subordinate ranges cover uids 50000 to 50005.
+# beside a user whose subordinate ranges cover uids 50000 to 50005, a user
+# 50006 and a group 50007.
 mkdir -m 755 "$work/ok"
-echo "other:50000:3" > "$work/subuid"
-echo "other:50003:3" > "$work/subgid"
+mkdir "$work/etc"
+echo "other:50000:3" > "$work/etc/subuid"
+echo "other:50003:3" > "$work/etc/subgid"
+{ cat /etc/passwd; echo "taken:x:50006:50006::/nonexistent:/usr/sbin/nologin"; } > "$work/etc/passwd"
+{ cat /etc/group; echo "taken:x:50007:"; } > "$work/etc/group"
 if [ -f /etc/subuid ] && [ -f /etc/subgid ]; then SUBIDS=1 check --keep trixie "$work/ok"
 else echo "no /etc/subuid and /etc/subgid here: subordinate ranges not tried"; check --keep trixie "$work/ok"; fi
 [ "$status" = 0 ] || fail "a folder of root's: exit $status: $(cat "$work/out")"
 uid=$(sed -n 's/^user:x:\([0-9]*\):.*/\1/p' "$work/ok/root/etc/passwd")
-[ -n "$uid" ] && { [ "$uid" -lt 50000 ] || [ "$uid" -gt 50005 ]; } ||
-  fail "the system's user got uid '$uid', which another user's subordinate range covers"
+[ -n "$uid" ] && { [ "$uid" -lt 50000 ] || [ "$uid" -gt 50007 ]; } ||
+  fail "the system's user got uid '$uid', which another user's subordinate range, a user or a group has"
 if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out"; then
   fail "control characters reached the terminal: $(LC_ALL=C grep -n $'[\x01-\x08\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' "$work/out" | od -c | head -5)"
 fi
 [ "$(grep -c "^100% tests passed" "$work/out")" = 1 ] || fail "the test command's summary was not shown once: $(cat "$work/out")"
 grep -q "^root step /proc/sys" "$work/out" || fail "the root step's output was not shown: $(cat "$work/out")"
+[ "$(grep -c "^run as root: bash scripts/root.sh" "$work/out")" = 1 ] || fail "setup.sh's output was not shown once: $(cat "$work/out")"
+grep -q "^left running:" "$work/out" || fail "what the test command left running was not shown: $(cat "$work/out")"
 grep -qE "installed in ([2-9]|[1-9][0-9]+) s" "$work/out" || fail "the root step's time was not what it took: $(grep installed "$work/out")"
 grep -q " s: Stand-in Debian$" "$work/out" || fail "the system's name was not shown: $(grep "system ready" "$work/out")"
 grep -qx "unpacked with DIR at mode 710" "$work/record" || fail "the system was unpacked with DIR open: $(cat "$work/record")"

@@ -237,6 +237,7 @@ def f(y):
 for number in (signal.SIGINT, signal.SIGTERM):
     run(["git", "diff", "--no-color", base])
 signal.signal(signal.SIGHUP, on_signal)
+stop = number == signal.SIGTERM or number == signal.SIGINT
 run(["--quiet", "x", "--last"])
 table = {
     "a": 1}
@@ -277,10 +278,14 @@ stop_all() {
     --die-with-parent true
   test -n "$dir" || return
   [ -d "$dir" ] && rm -r "$dir"
+  sort -k 2
+  log_begin
 }
 start_weston() { weston; }
 up_one() { :; }
 up_two() { :; }
+log_begin() { :; }
+log_end() { :; }
 SH
 printf 'a=1\nb=2' > scripts/pair.sh
 # A one-line change to a file the base has: that line alone, and a swap with
@@ -356,6 +361,8 @@ grep -qE 'drop the option -n( and its value)?$' "$work/list.txt" && fail "an ope
 grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
 grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && fail "a script was called for itself or for one of another kind"
 grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
+grep -q 'call log_end for log_begin' "$work/list.txt" || fail "names that share a part of three letters were not taken for siblings"
+grep -q 'drop the option -k and its value' "$work/list.txt" || fail "an option and its value at the end of a line were not dropped together"
 [ "$(grep -c 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt")" -eq 1 ] ||
   fail "a file's first two lines were not swapped, or swapped twice"
 grep -q 'scripts/pair.sh:0 ' "$work/list.txt" && fail "a file's last line was swapped with its first"
@@ -364,6 +371,8 @@ grep -qE '^    \+ int Stop[A-Za-z]+\(int a\) \{ return a; \}' "$work/list.txt" &
   fail "a function's own definition was renamed as a call of it"
 grep -qF '// 2);' "$work/list.txt" && fail "the end of a statement of several lines was dropped alone"
 grep -q 'signal.signal(on_signal)' "$work/list.txt" && fail "the one signal a call names was dropped"
+grep -q 'drop signal.SIG[A-Z]*$' "$work/list.txt" || fail "no signal was dropped from a tuple: $(tail -3 "$work/list.txt")"
+grep -qE '^    \+ stop = .*== *(or|$)' "$work/list.txt" && fail "a signal that is no item of a tuple was dropped"
 grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cmake/notes\.sh)' "$work/list.txt" &&
   fail "a name in a comment was taken for a call, or a script it names for a sibling"
 grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line was swapped with a here-document's text"
@@ -372,7 +381,7 @@ grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a h
 [ "$(grep -cxF '    + : # [ "$b" -eq 2 ] || exit 1' "$work/list.txt")" -eq 1 ] ||
   fail "a guard dropped and the same line dropped as a statement are not one mutant"
 grep -q 'scripts/here.sh:6  swap' "$work/list.txt" || fail "the line after a here-document got no mutant"
-grep -q 'scripts/here.sh:1  swap' "$work/list.txt" || fail "a new file's first line got no mutant"
+grep -q 'scripts/here.sh:1  swap with the next' "$work/list.txt" || fail "a new file's first line was not swapped with the next"
 grep -qE 'scripts/slips.sh:5  drop EXIT' "$work/list.txt" && fail "the only signal of a trap was dropped"
 grep -qE 'scripts/slips.sh:6  drop the option -f' "$work/list.txt" && fail "a test's operator was taken for an option"
 grep -q 'scripts/base.sh:2  move 22 to 23' "$work/list.txt" || fail "the one changed line got no mutant"

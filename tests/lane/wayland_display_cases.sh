@@ -86,15 +86,16 @@ time.sleep(600)" /tmp/case/held &
         # In this namespace only: another run of these cases uses the same names.
         pid=$(pgrep --ns $$ --nslist mnt -f "wayland-display.sh serve $d") ;;
       lock)
-        # A compositor ended by stop before it took its display lock away: a
-        # group member holds :7 until stop ends it; :8 names a process that
-        # ended and was never in the group.
-        # Of :6 the lock is the member'"'"'s and the socket another user'"'"'s; of :9
-        # the lock is another user'"'"'s, and of :1 a FIFO: those stay.
+        # A compositor ended by stop before it took its display locks away: a
+        # group member holds :7, :6, :9, :90 and :99 until stop ends it; :8
+        # names a process that ended and was never in the group. The socket
+        # of :6 and the lock of :5 are another user'"'"'s, :4 is a link to the lock
+        # of :7 and :1 a FIFO: those stay.
         cat > /tmp/case/member.sh <<"EOF"
-for n in 7 6 9 90; do printf "%10d\n" $$ > /tmp/.X$n-lock; done
+for n in 7 6 9 90 99 5; do printf "%10d\n" $$ > /tmp/.X$n-lock; done
 for n in 7 6; do python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" /tmp/.X11-unix/X$n; done
-chown 65534 /tmp/.X9-lock /tmp/.X11-unix/X6
+chown 65534 /tmp/.X5-lock /tmp/.X11-unix/X6
+ln -s /tmp/.X7-lock /tmp/.X4-lock
 : > /tmp/case/ready
 exec sleep 600
 EOF
@@ -114,14 +115,15 @@ EOF
         [ $status -eq 0 ] || echo "FAIL: stop failed or did not end: exit $status"
         [ ! -e /tmp/.X7-lock ] && [ ! -e /tmp/.X11-unix/X7 ] ||
           echo "FAIL: the lock and socket of :7, held by the group until stop, outlive it"
-        for n in 6 90; do
+        for n in 6 9 90 99; do
           [ ! -e /tmp/.X$n-lock ] || echo "FAIL: the lock of :$n, held by the group until stop, outlives it"
         done
         [ -p /tmp/.X1-lock ] || echo "FAIL: stop removed the FIFO /tmp/.X1-lock"
         [ -e /tmp/.X8-lock ] || echo "FAIL: stop removed the lock of :8, whose holder was never in the group"
-        [ -e /tmp/.X9-lock ] || echo "FAIL: stop removed the lock of :9, another user'"'"'s"
+        [ -e /tmp/.X5-lock ] || echo "FAIL: stop removed the lock of :5, another user'"'"'s"
+        [ -L /tmp/.X4-lock ] || echo "FAIL: stop removed the lock of :4, a link to one of the group'"'"'s"
         [ -S /tmp/.X11-unix/X6 ] || echo "FAIL: stop removed the socket of :6, another user'"'"'s"
-        rm -f /tmp/.X1-lock /tmp/.X8-lock /tmp/.X9-lock /tmp/.X11-unix/X6 ;;
+        rm -f /tmp/.X1-lock /tmp/.X4-lock /tmp/.X5-lock /tmp/.X8-lock /tmp/.X11-unix/X6 ;;
       late)
         # Processes of the group that hold display locks and end without
         # removing them: :3, started with the compositor, which kills it when
