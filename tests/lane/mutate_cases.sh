@@ -280,6 +280,8 @@ stop_all() {
   [ -d "$dir" ] && rm -r "$dir"
   sort -k 2
   log_begin
+  bash cmake/one.sh
+  bash cmake/two.sh
 }
 start_weston() { weston; }
 up_one() { :; }
@@ -360,6 +362,8 @@ grep -q 'drop the option :1' "$work/list.txt" && fail "a word that is no option 
 grep -qE 'drop the option -n( and its value)?$' "$work/list.txt" && fail "an operator of test was dropped as an option"
 grep -q 'drop the option -l and its value' "$work/list.txt" && fail "a redirection was taken for an option's value"
 grep -qE 'call (xdisplay.sh for xdisplay.sh|notes.py for)' "$work/list.txt" && fail "a script was called for itself or for one of another kind"
+grep -q 'call one.sh for xdisplay.sh' "$work/list.txt" && ! grep -q 'call two.sh for xdisplay.sh' "$work/list.txt" ||
+  fail "a script's call was not turned into the two nearest others, no more"
 grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
 grep -q 'call log_end for log_begin' "$work/list.txt" || fail "names that share a part of three letters were not taken for siblings"
 grep -q 'drop the option -k and its value' "$work/list.txt" || fail "an option and its value at the end of a line were not dropped together"
