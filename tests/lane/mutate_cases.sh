@@ -88,6 +88,9 @@ m --only scripts/lane.sh --max 1 --wrapper "bash $work/wrap.sh" > "$work/wrap.tx
 printf 'sleep 4; exec "$@"\n' > "$work/slow.sh"
 m --only scripts/lane.sh --max 2 --timeout 2 --wrapper "bash $work/slow.sh" > "$work/slow.txt" 2>&1
 [ "$(grep -cE '^survived ' "$work/slow.txt")" -eq 2 ] || fail "a wrapper's wait was taken for the test's time: $(cat "$work/slow.txt")"
+# But a test under the wrapper that runs past its timeout is stopped all the same.
+m --only scripts/lane.sh --max 1 --timeout 2 --wrapper "bash $work/wrap.sh" --test 'sleep 6' > "$work/wrapslow.txt" 2>&1
+grep -qE '^killed ' "$work/wrapslow.txt" || fail "a test past its timeout under the wrapper was not stopped: $(cat "$work/wrapslow.txt")"
 # A file no test covers: its mutants are listed as such, never run as passed.
 mkdir -p tools && echo 'echo $((2 + 2))' > tools/alone.sh
 m --only tools/ --max 0 > "$work/alone.txt" 2>&1
