@@ -36,25 +36,27 @@ ours() {
 # serve step end with it. What is left of the group is ended after that.
 stop_group() {
   ours "$1" || return 0
-  local n=0 compositor members
+  local compositor members
   compositor=$(pgrep -g "$1" -x mutter) || true
   members=$(pgrep -g "$1") || true
   # shellcheck disable=SC2086
-  if [ -n "$compositor" ] && kill -TERM $compositor 2>/dev/null; then
-    while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-  fi
+  if [ -n "$compositor" ] && kill -TERM $compositor 2>/dev/null; then wait_group "$1" 100; fi
   # The group may have started more meanwhile (the compositor itself, stopped
   # before it ran): each is known before it is signalled.
   members+=$'\n'$(pgrep -g "$1") || true
   if kill -TERM -- "-$1" 2>/dev/null; then
-    n=0
-    while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+    wait_group "$1" 50
     members+=$'\n'$(pgrep -g "$1") || true
     kill -KILL -- "-$1" 2>/dev/null || true
-    n=0
-    while kill -0 -- "-$1" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+    wait_group "$1" 50
   fi
   remove_locks "$members"
+}
+
+# wait_group PGID TENTHS: until the group has ended, TENTHS tenths of a second at most.
+wait_group() {
+  local n=0
+  while kill -0 -- "-$1" 2>/dev/null && [ $n -lt "$2" ]; do sleep 0.1; n=$((n + 1)); done
 }
 
 # A compositor stopped while it still starts up leaves the X display locks it
