@@ -11,6 +11,8 @@
 # that compositor (Wine 10 has one, Wine 8 none), which is read over its
 # session bus. On Xorg it keeps a screenshot of the whole screen at each
 # display mode in a folder it names at its end.
+# The tests also run it on the x64 lane's build of the same sources, which
+# needs no emulation: WIDGET_DEMO_LANE=x64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,11 +28,17 @@ case "${1:-}" in
   *) echo "$usage" >&2; exit 2 ;;
 esac
 [ $# -le 1 ] || { echo "$usage" >&2; exit 2; }
+lane_name=${WIDGET_DEMO_LANE:-i686}
+case $lane_name in
+  i686) dist=$root/dist ;;
+  x64) dist=$root/build/x64/bin ;;
+  *) echo "demo: WIDGET_DEMO_LANE is i686 (the shipped files) or x64, not $lane_name" >&2; exit 2 ;;
+esac
 
 # Whatever the demo starts or makes goes again however it ends, Ctrl-C and
 # SIGTERM included: so the traps come before anything is started or copied.
 work='' xdir='' session_pid='' prefix='' x11=()
-lane() { wine_lane i686 "$prefix" ${x11[@]+"${x11[@]}"} "$@"; }
+lane() { wine_lane "$lane_name" "$prefix" ${x11[@]+"${x11[@]}"} "$@"; }
 xdisplay() { bash "$display_script" "$@"; }
 # The compositor seen from outside (its mode; a remote desktop's pointer):
 # Debian's own Python, whose GLib bindings it uses.
@@ -41,7 +49,7 @@ cleanup() {
   if [ -n "$prefix" ]; then
     # Ends every Wine process of the demo's prefix, the host session included,
     # and removes the server's folder.
-    wine_lane i686 "$prefix" stop >/dev/null 2>&1 || true
+    wine_lane "$lane_name" "$prefix" stop >/dev/null 2>&1 || true
   fi
   [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null || true; wait "$session_pid" 2>/dev/null || true; }
   [ -z "$xdir" ] || xdisplay stop "$xdir" >/dev/null 2>&1 || true
@@ -50,17 +58,16 @@ cleanup() {
 }
 at_exit cleanup
 
-TARGETS=demo_files LANES=i686 bash scripts/build.sh >/dev/null
-dist=$root/dist
-tools=$root/build/i686/tools
+TARGETS=demo_files LANES=$lane_name bash scripts/build.sh >/dev/null
+tools=$root/build/$lane_name/tools
 
 # One copy of the lane's prepared prefix, so that each demo starts clean without
 # the half minute a new prefix takes under emulation.
-template=$root/build/i686/wineprefix
-wine_lane i686 "$template" prepare
+template=$root/build/$lane_name/wineprefix
+wine_lane "$lane_name" "$template" prepare
 work=$(mktemp -d -t widget-demo.XXXXXX)
 # Beside the lane's prefix, whose files it links rather than copies.
-prefix=$(mktemp -d "$root/build/i686/demoprefix.XXXXXX")
+prefix=$(mktemp -d "$root/build/$lane_name/demoprefix.XXXXXX")
 copy_lane_prefix "$template" "$prefix"
 rm -f "$prefix/dosdevices/q:"
 
@@ -224,7 +231,7 @@ xtra 'CheckFile C:\windows\tollek\tollek.ini' \
 check "found, copied, not copied onto the copy, deleted, gone" "1 1 0 1 0" "${answers[*]}"
 
 step "Media player versions (a 32-bit player with version 2.1.2.59; no 16-bit one)"
-player=$root/build/i686/tests/players/version.exe
+player=$root/build/$lane_name/tests/players/version.exe
 [ -f "$player" ] && cp "$player" "$windows/play32.exe"
 xtra GetQTW32Version GetQTW16Version
 check "GetQTW32Version, GetQTW16Version" '"2,1,2,59" ""' "${answers[*]}"
@@ -247,7 +254,7 @@ exec 7<>"$work/calls.fifo"
 # as a remote desktop gives it (headless, it has none).
 holder=()
 [ $path != wayland ] || holder=(/usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" hold)
-${holder[@]+"${holder[@]}"} bash "$root/cmake/wine-lane.sh" i686 "$prefix" ${x11[@]+"${x11[@]}"} \
+${holder[@]+"${holder[@]}"} bash "$root/cmake/wine-lane.sh" "$lane_name" "$prefix" ${x11[@]+"${x11[@]}"} \
   run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl < "$work/calls.fifo" > "$work/session" 2>&1 7>&- &
 session_pid=$!
 said=0
