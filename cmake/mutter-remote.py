@@ -22,8 +22,11 @@ MUTTER = "org.gnome.Mutter"
 
 def compositor(folder):
     """The pid of the compositor started in FOLDER, and its environment."""
-    with open(os.path.join(folder, "mutter.pid")) as f:
-        leader = f.read().strip()
+    try:
+        with open(os.path.join(folder, "mutter.pid")) as f:
+            leader = f.read().strip()
+    except OSError:
+        leader = None
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -147,7 +150,10 @@ def hold(folder, command):
 
 def move(folder, dx, dy):
     client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    client.connect(os.path.join(folder, "remote.sock"))
+    try:
+        client.connect(os.path.join(folder, "remote.sock"))
+    except OSError as error:
+        sys.exit("mutter-remote: move: no pointer held (%s)" % error)
     client.sendall(("%s %s\n" % (dx, dy)).encode())
     answer = client.makefile().readline().strip()
     if answer != "ok":

@@ -27,7 +27,8 @@ for lib in libwayland-client0 libxkbcommon0; do
   pkgs+=("$lib:amd64" "$lib:i386")
 done
 pkgs+=(python3-gi gir1.2-glib-2.0)
-# The demo's screenshots: xwd, then netpbm's converters to PNG.
+# The demo's screenshots: xwd, then netpbm's converters to PNG; xlogo, an X
+# window under the remote pointer (tests/lane/mutter_remote_cases.sh).
 pkgs+=(x11-apps netpbm)
 # Fault tests: a FUSE file system that fails reads like a scratched disc.
 # Shipped-file checks read the PE structure; coverage reports for the reader.

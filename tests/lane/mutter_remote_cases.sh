@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# What the compositor's session bus gives the tests, on a compositor of this
+# script's own (no Wine, so Debian 12 runs it too): its monitor's mode; a
+# pointer held for a command's time, moved as asked, which an X window under
+# it sees where it was sent; the command's exit status passed on and the
+# holder's socket gone after it; and the words it refuses.
+#   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
+source "$(dirname "$0")/case.sh"
+remote=(/usr/bin/python3 "$(realpath "$1")")
+display=$(realpath "$2")
+dir=$work/d
+bash "$display" start "$dir" > "$work/start.log" 2>&1 || { cat "$work/start.log"; fail "the compositor did not start"; finish; }
+at_exit bash "$display" stop "$dir"
+DISPLAY=$(cat "$dir/display") XAUTHORITY=$dir/xauthority
+export DISPLAY XAUTHORITY
+
+mode=$("${remote[@]}" "$dir" mode 2> "$work/mode.err") || fail "mode: $(cat "$work/mode.err")"
+[ "$mode" = 1024x768 ] || fail "mode: '$mode', not the virtual monitor's 1024x768"
+
+# An X window over the whole monitor: Xwayland follows the compositor's
+# pointer while it is over one of its windows.
+xlogo -geometry 1024x768+0+0 > /dev/null 2>&1 &
+logo=$!
+at_exit kill $logo
+for _ in $(seq 100); do xdotool search --class xlogo > /dev/null 2>&1 && break; sleep 0.1; done
+# Into the corner, whatever the start, then by (300, 200).
+# shellcheck disable=SC2016
+held='m=("$@"); "${m[@]}" move -2000 -2000 && "${m[@]}" move 300 200 || exit 9
+  [ -S "$0/remote.sock" ] || exit 8
+  for _ in $(seq 20); do
+    at=$(xdotool getmouselocation | sed -n "s/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p")
+    [ "$at" = "300 200" ] && exit 3
+    sleep 0.1
+  done
+  echo "X pointer at $at" >&2; exit 7'
+status=0
+"${remote[@]}" "$dir" hold bash -c "$held" "$dir" "${remote[@]}" "$dir" > "$work/hold.log" 2>&1 || status=$?
+[ $status -eq 3 ] || fail "hold: exit code $status, not the command's 3 (7: the pointer elsewhere, 8: no socket, 9: a move failed): $(cat "$work/hold.log")"
+[ ! -e "$dir/remote.sock" ] || fail "hold: its socket left after the command"
+
+# DIR|ARGS|TEXT: refused with exit code 1, saying TEXT.
+rows=(
+  "$dir|move 1 2|no pointer held"
+  "$dir|mode extra|usage:"
+  "$dir|hold|usage:"
+  "$dir|move 1|usage:"
+  "$dir|spin|usage:"
+  "$work|mode|no compositor of $work found"
+  "$work|hold true|no compositor of $work found"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r folder args text <<< "$row"
+  status=0
+  # shellcheck disable=SC2086
+  "${remote[@]}" "$folder" $args > "$work/out" 2>&1 || status=$?
+  [ $status -eq 1 ] && grep -qF -- "$text" "$work/out" || fail "$args in $folder: exit code $status, output: $(cat "$work/out")"
+done
+finish "the mode read, a pointer held and moved, and bad words refused"
