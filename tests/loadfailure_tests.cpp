@@ -39,6 +39,8 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
     farOut[0] = 'M';
     farOut[1] = 'Z';
     std::memset(&farOut[0x3C], 0xF0, 4);
+    std::string signature = PeStart(64, kOther, 70);
+    signature[67] = 'X';
     const std::string notModule = "it is not a Windows module (DLL) (Windows error 193)";
     struct Row {
         const char* name;
@@ -62,6 +64,7 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
              ": use the xtrarun of the other lane (Windows error 193)"},
         {"the processor's second byte cut off", "cut", PeStart(64, kOther, 69), "", ERROR_BAD_EXE_FORMAT,
          notModule},
+        {"a PE signature's last byte wrong", "signature", signature, "", ERROR_BAD_EXE_FORMAT, notModule},
         {"a processor neither lane has", "arm", PeStart(64, IMAGE_FILE_MACHINE_ARM, 70), "",
          ERROR_BAD_EXE_FORMAT,
          "it is built for another processor, and this xtrarun for " + kOurName +
@@ -81,9 +84,16 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
         CHECK(xtrarun::LoadFailure(path, row.error) == row.why);
     }
 
-    // Windows' own text otherwise, on the one line with the error's number.
+    // Windows' own text otherwise, on the one line with the error's number:
+    // also for a file that cannot be read, whose headers say nothing.
     const std::string number = " (Windows error 5)";
     const std::string denied = xtrarun::LoadFailure(module, ERROR_ACCESS_DENIED);
+    const std::string held = folder / "held.x32";
+    WriteBytes(FromCodePage(held), PeStart(64, kOther, 70));
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    REQUIRE(holder != INVALID_HANDLE_VALUE);
+    CHECK(xtrarun::LoadFailure(held, ERROR_ACCESS_DENIED) == denied);
+    CloseHandle(holder);
     CAPTURE(denied);
     REQUIRE(denied.size() > number.size());
     REQUIRE(denied.compare(denied.size() - number.size(), number.size(), number) == 0);

@@ -5,10 +5,14 @@
 namespace xtrarun {
 namespace {
 
-// The machine a PE file was built for, from its headers; 0 when it is not one.
+// What a file's headers say of it.
+constexpr WORD kUnreadable = 0xFFFF;  // no machine has this number
+
+// The machine a PE file was built for, from its headers; 0 when it is not
+// one, kUnreadable when it cannot be read (held by another program, say).
 WORD PeMachine(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (file == INVALID_HANDLE_VALUE) return kUnreadable;
     unsigned char header[4096] = {};
     DWORD got = 0;
     ReadFile(file, header, sizeof header, &got, nullptr);
@@ -40,14 +44,14 @@ std::string LoadFailure(const std::string& path, DWORD error) {
 #else
     const WORD ours = IMAGE_FILE_MACHINE_I386;
 #endif
-    const WORD machine = PeMachine(path);  // 0 for a missing file or a folder too
+    const WORD machine = PeMachine(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         why = "there is no such file";
     } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         why = "it is a folder";
     } else if (machine == 0) {
         why = "it is not a Windows module (DLL)";
-    } else if (machine != ours) {
+    } else if (machine != ours && machine != kUnreadable) {
         why = std::string("it is built for ") + MachineName(machine) + ", and this xtrarun for " +
               MachineName(ours) + ": use the xtrarun of the other lane";
     } else if (error == ERROR_MOD_NOT_FOUND) {
