@@ -18,8 +18,11 @@
 #include "host/interfaces.h"
 #include "host/methodtable.h"
 #include "host/standin.h"
+#include "tools/quantile.h"
 
 namespace {
+
+using bench::At;
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -49,12 +52,6 @@ double Round(int perRound, F& operation) {
     const double start = Now();
     for (int k = 0; k < perRound; ++k) operation();
     return (Now() - start) * 1e9 / perRound;
-}
-
-// The value at a fraction of the way through the sorted values.
-double At(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
 struct Figures {
