@@ -637,6 +637,9 @@ def main():
     parser.add_argument("--max", type=int, default=30, help="mutants at most (default 30; 0: all)")
     parser.add_argument("--time", type=float, default=3600, help="seconds at most for the run (default 3600; 0: no bound)")
     parser.add_argument("--tests", help="the tests to run for every file (a CTest pattern)")
+    parser.add_argument("--first", metavar="REGEX",
+                        help="of each file's tests, those whose names match run first; a mutant they kill runs "
+                             "no other")
     parser.add_argument("--build", default=BUILD)
     parser.add_argument("--test", default=TEST)
     parser.add_argument("--wrapper", default="", help="a command the test command runs under when it starts the lane")
@@ -647,6 +650,8 @@ def main():
     parser.add_argument("--part", default="1/1", metavar="K/N",
                         help="only the K-th of N parts of the mutants, to split a pass between checkouts")
     args = parser.parse_args()
+    if args.first and args.tests:
+        parser.error("--first orders the tests a file's labels choose, not those --tests names")
 
     root = subprocess.run(["git", "rev-parse", "--show-toplevel"], stdout=subprocess.PIPE, text=True,
                           check=True).stdout.strip()
@@ -686,7 +691,7 @@ def main():
     covering = {}
     for path in sorted({mutant[0] for mutant in chosen}):
         if args.tests:
-            covering[path] = (args.tests, True)
+            covering[path] = [(args.tests, True)]
         elif tests is None:
             if not args.list:
                 print("mutate: no test list in %s: configure the lane first (cmake --preset x64)" % TREE,
@@ -694,10 +699,13 @@ def main():
                 return 1
         else:
             names = covering_tests(path, tests)
-            covering[path] = (name_pattern(name for name, _ in names), any(fixtures for _, fixtures in names)) \
-                if names else None
+            first = [test for test in names if args.first and re.search(args.first, test[0])]
+            groups = [group for group in (first, [test for test in names if test not in first]) if group]
+            covering[path] = [(name_pattern(name for name, _ in group), any(fixtures for _, fixtures in group))
+                              for group in groups] or None
         if args.list:
-            print("  %s: %s" % (path, "tests %s" % covering[path][0] if covering.get(path) else
+            print("  %s: %s" % (path, "tests %s" % ", then ".join(pattern for pattern, _ in covering[path])
+                                if covering.get(path) else
                                 "no test covers it" if tests is not None or args.tests else "no test list"))
     if args.list:
         for path, number, operator, old, new in chosen:
@@ -781,12 +789,14 @@ def try_mutant(args, root, saved, path, number, old, new, covering, spent):
                 return "not built"
         elif not parses(target, kind_of(path)):
             return "not built"
-        began = time.monotonic()
-        pattern, starts_lane = covering
-        test = args.test.replace("{tests}", pattern)
-        code = run(test, root, args.timeout, args.wrapper if starts_lane else "")
-        spent["test"] += time.monotonic() - began
-        return "survived" if code == 0 else "killed"
+        for pattern, starts_lane in covering:
+            began = time.monotonic()
+            test = args.test.replace("{tests}", pattern)
+            code = run(test, root, args.timeout, args.wrapper if starts_lane else "")
+            spent["test"] += time.monotonic() - began
+            if code != 0:
+                return "killed"
+        return "survived"
     finally:
         with held_signals():
             if saved.path:

@@ -4,7 +4,8 @@
 # change; C++ slips are listed only): a mutant a test kills is reported
 # killed, one in a function no test calls survives and is listed with its
 # line; each file's mutants run the tests labelled with the file, else with
-# its folder, and a script rebuilds nothing; the count is bounded and the
+# its folder, those --first names before the others, and a script rebuilds
+# nothing; the count is bounded and the
 # order seeded; a test past its timeout is stopped with all it started; the
 # file is back as it was after a run, after Ctrl-C, TERM and HUP, and, on the
 # next run, after a run killed outright, whoever has its pid since; a second
@@ -44,6 +45,10 @@ project(cases LANGUAGES NONE)
 enable_testing()
 add_test(NAME case.calc COMMAND bash tests/calc_test.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(case.calc PROPERTIES LABELS "scripts;scripts/calc.sh")
+# A second test of calc.sh, which notes each run and fails while asked to.
+add_test(NAME case.calc-late COMMAND sh -c "echo ran >> late-ran; [ ! -e late-fails ]"
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(case.calc-late PROPERTIES LABELS "scripts;scripts/calc.sh")
 add_test(NAME case.folder COMMAND touch ${CMAKE_BINARY_DIR}/folder-ran)
 set_tests_properties(case.folder PROPERTIES LABELS scripts)
 add_test(NAME case.lane.start COMMAND true)
@@ -76,6 +81,25 @@ grep -qE 'move 1 to 2: .*\$2' "$work/all.txt" && fail "a positional parameter wa
 [ ! -e build/x64/folder-ran ] || fail "calc.sh's mutants ran the folder's test beside the file's own"
 [ "$(cat scripts/calc.sh)" = "$original" ] || fail "scripts/calc.sh is not back as it was after the run"
 [ -z "$(git status --porcelain --untracked-files=no)" ] || fail "the checkout is not clean after the run"
+
+# --first: the tests it names run first, and the others only for a mutant
+# they did not kill, which a failure there kills; no verdict changes.
+rm -f build/x64/late-ran
+m --only scripts/calc.sh --max 0 --first '^case\.calc$' > "$work/first.txt" 2>&1
+[ "$(grep -E '^(killed|survived) ' "$work/first.txt")" = "$(grep -E '^(killed|survived) ' "$work/all.txt")" ] ||
+  fail "--first changed a verdict: $(cat "$work/first.txt")"
+survivors=$(grep -c '^survived ' "$work/all.txt")
+[ "$(cat build/x64/late-ran 2> /dev/null | wc -l)" -eq "$survivors" ] ||
+  fail "the later test ran $(cat build/x64/late-ran 2> /dev/null | wc -l) times, not once for each of the $survivors mutants the first did not kill"
+: > build/x64/late-fails
+m --only scripts/calc.sh --max 0 --first '^case\.calc$' > "$work/late.txt" 2>&1
+rm -f build/x64/late-fails build/x64/late-ran
+[ "$(grep -c '^killed ' "$work/late.txt")" -eq "$(grep -cE '^(killed|survived) ' "$work/all.txt")" ] ||
+  fail "a mutant that only the later test kills survived: $(cat "$work/late.txt")"
+m --list --first x --tests y > "$work/both.txt" 2>&1 && fail "--first beside --tests was taken"
+m --list --only scripts/calc.sh --first 'late' > "$work/order.txt" 2>&1
+grep -qxF '  scripts/calc.sh: tests ^(case\.calc-late)$, then ^(case\.calc)$' "$work/order.txt" ||
+  fail "--first's tests are not listed before the others: $(cat "$work/order.txt")"
 
 # The wrapper only where a test needs the lane started.
 printf 'touch build/wrapped; exec "$@"\n' > "$work/wrap.sh"
@@ -307,9 +331,9 @@ grep -qE '^(killed|survived|not built|no test) +tests/|  tests/' "$work/list.txt
 while IFS='|' read -r file tests; do
   grep -qxF "  $file: tests $tests" "$work/list.txt" || fail "$file is not tested by $tests: $(grep "$file:" "$work/list.txt")"
 done <<'ROWS'
-scripts/calc.sh|^(case\.calc)$
+scripts/calc.sh|^(case\.calc|case\.calc-late)$
 scripts/lane.sh|^(case\.lane)$
-scripts/other.sh|^(case\.calc|case\.folder|case\.lane)$
+scripts/other.sh|^(case\.calc|case\.calc-late|case\.folder|case\.lane)$
 ROWS
 comment='  // "v > 10" stays as it is in a text'
 while IFS= read -r want; do
