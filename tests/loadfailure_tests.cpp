@@ -41,6 +41,8 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
     std::memset(&farOut[0x3C], 0xF0, 4);
     std::string signature = PeStart(64, kOther, 70);
     signature[67] = 'X';
+    std::string dosSignature = PeStart(64, kOther, 70);
+    dosSignature[0] = 'X';
     const std::string notModule = "it is not a Windows module (DLL) (Windows error 193)";
     struct Row {
         const char* name;
@@ -65,6 +67,7 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
         {"the processor's second byte cut off", "cut", PeStart(64, kOther, 69), "", ERROR_BAD_EXE_FORMAT,
          notModule},
         {"a PE signature's last byte wrong", "signature", signature, "", ERROR_BAD_EXE_FORMAT, notModule},
+        {"an MS-DOS signature's first byte wrong", "dos", dosSignature, "", ERROR_BAD_EXE_FORMAT, notModule},
         {"a processor neither lane has", "arm", PeStart(64, IMAGE_FILE_MACHINE_ARM, 70), "",
          ERROR_BAD_EXE_FORMAT,
          "it is built for another processor, and this xtrarun for " + kOurName +
@@ -82,6 +85,8 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
             WriteBytes(FromCodePage(path), row.content);
         }
         CHECK(xtrarun::LoadFailure(path, row.error) == row.why);
+        // Read and let go: the user may replace the file at once.
+        if (row.bytes != nullptr) CHECK(DeleteFileA(path.c_str()));
     }
 
     // Windows' own text otherwise, on the one line with the error's number:
