@@ -5,7 +5,8 @@
 # write the registry, append to win.ini and rewrite the left file. Neither A
 # nor C may change, and B must hold what was written; B takes a small part of
 # A's space. (Wine's own files are shared: as root, Wine writes through their
-# read-only bits, so no test may write them.)
+# read-only bits, so no test may write them.) The runner's --from makes a
+# copy that shares them too.
 #   prefix_copy_case.sh LANE LANE_PREFIX WORK
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -41,6 +42,12 @@ grep -q '^rewritten in B' "$b/drive_c/windows/leftover.txt" || fail "B's leftove
 [ "$a/drive_c/windows/notepad.exe" -ef "$b/drive_c/windows/notepad.exe" ] || fail "notepad.exe is not shared"
 grep -qx '"Graphics"="x11"' "$c/user.reg" || fail "C's graphics driver is not x11"
 grep -qx '"Graphics"="null"' "$a/user.reg" || fail "A's graphics driver is not null"
+# The runner's --from makes such a copy too, not a prefix of its own.
+d=$work/d
+bash "$(dirname "$0")/../../cmake/wine-lane.sh" "$lane" "$d" --from "$2" prepare > "$work/d.log" 2>&1 ||
+  fail "prepare --from failed: $(cat "$work/d.log")"
+[ "$2/drive_c/windows/notepad.exe" -ef "$d/drive_c/windows/notepad.exe" ] ||
+  fail "the runner's copy does not share notepad.exe with the lane's prefix"
 
 # du counts a file linked twice once, under the first folder named.
 read -r a_kb b_kb < <(du -sk "$a" "$b" | awk '{ printf "%s ", $1 }')
