@@ -39,10 +39,11 @@ grep -iA3 '^\[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\AeDebug\]
 
 # An older making, its server running: made anew, the server gone.
 bash "$runner" "$lane" "$prefix" start > "$work/start.log" 2>&1 || fail "start failed: $(cat "$work/start.log")"
-folder=$(printf '/tmp/.wine-%d/server-%x-%x' "$(id -u)" "$(stat -c %d "$prefix")" "$(stat -c %i "$prefix")")
+# The server works in a folder named after the prefix's device and inode.
+folder=$(printf 'server-%x-%x' "$(stat -c %d "$prefix")" "$(stat -c %i "$prefix")")
 server=''
-for p in $(pgrep -x wineserver); do
-  [ "$(readlink "/proc/$p/cwd")" = "$folder" ] && server=$p
+for p in $(pgrep '^wineserver'); do
+  [[ $(readlink "/proc/$p/cwd") != */"$folder" ]] || server=$p
 done
 [ -n "$server" ] || fail "no server of the prefix found in $folder"
 sed -i '1s/.*/setup 2/' "$prefix/.lane-ready"
