@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's failure branches, reached with stand-ins put first on PATH: each
-# must end the demo with exit code 1 and say what went wrong.
+# must end the demo with exit code 1 and say what went wrong; words it has no
+# use for end it with 2.
 #   demo_cases.sh DEMO
 set -uo pipefail
 demo=$1
@@ -50,4 +51,19 @@ for row in "${cases[@]}"; do
   [ $status -eq 1 ] || fail "$name: exit code $status, not 1"
   grep -qF -- "$text" "$work/$name.log" || { fail "$name: no '$text' in its output:"; tail -n 15 "$work/$name.log"; }
 done
-finish "the demo ends with exit code 1 and says why, for each failure"
+# Words it has no use for, and a lane it does not know: exit code 2 and why,
+# on standard error alone, before anything is built or started.
+usage='^usage: bash scripts/demo.sh '
+while IFS='|' read -r lane args text; do
+  status=0
+  # shellcheck disable=SC2086
+  WIDGET_DEMO_LANE=$lane bash "$demo" $args > "$work/usage.out" 2> "$work/usage.err" || status=$?
+  [ $status -eq 2 ] && [ ! -s "$work/usage.out" ] && grep -q -- "$text" "$work/usage.err" ||
+    fail "$lane $args: exit code $status, output: $(cat "$work/usage.out" "$work/usage.err")"
+done <<ROWS
+x64|--bogus|$usage
+x64|--wayland extra|$usage
+i686|--wayland-driver --wayland|$usage
+arm||WIDGET_DEMO_LANE is i686 (the shipped files) or x64, not arm
+ROWS
+finish "the demo ends with exit code 1 and says why, for each failure, and 2 for words it has no use for"

@@ -22,9 +22,7 @@ shared=$prefix/.lane-shared
 for f in drive_c/windows/notepad.exe drive_c/windows/system32/kernel32.dll; do
   grep -qxF "$f" "$shared" || fail "$f is not listed as shared"
 done
-for f in drive_c/windows/win.ini; do
-  grep -qxF "$f" "$shared" && fail "$f, which Wine rewrites, is listed as shared"
-done
+grep -qxF drive_c/windows/win.ini "$shared" && fail "win.ini, which Wine rewrites, is listed as shared"
 while IFS= read -r f; do
   case $f in
     *.ini | drive_c/windows/inf/*) fail "$f, which Wine rewrites, is listed as shared" ;;
