@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo as a newcomer runs it, with its temporary folders in one of the
 # test's own, which goes afterwards: the screenshots it keeps for a user do
-# not pile up in /tmp at every run. On Xorg it must have kept a PNG of the
-# whole screen at each of its two display modes.
+# not pile up in /tmp at every run. It must leave no prefix of its own and no
+# work folder behind. On Xorg it must show each of its 33 checks, and have
+# kept a PNG of the whole screen at each of its two display modes.
 #   demo_run.sh DEMO [OPTION]
 set -uo pipefail
 demo=$1
@@ -11,14 +12,24 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 TMPDIR=$(mktemp -d "$PWD/demo-run.XXXXXX")
 export TMPDIR
 at_exit rm -rf "$TMPDIR"
+lane_tree=$(cd "$(dirname "$demo")/.." && pwd)/build/${WIDGET_DEMO_LANE:-i686}
+prefixes() { find "$lane_tree" -maxdepth 1 -name 'demoprefix.*' | sort; }
+before=$(prefixes)
 status=0
-bash "$demo" "$@" || status=$?
+# Wine's services would hold a pipe open: the output goes to a file first.
+bash "$demo" "$@" > "$TMPDIR/demo.out" 2>&1 || status=$?
+cat "$TMPDIR/demo.out"
 [ $status -eq 0 ] || exit $status
+[ "$(prefixes)" = "$before" ] || fail "the demo left a prefix behind: $(comm -13 <(echo "$before") <(prefixes))"
+left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -name demo.out ! -name 'widget-demo-screens.*')
+[ -z "$left" ] || fail "the demo left its work behind: $left"
 if [ $# -eq 0 ]; then
+  checks=$(grep -c '^   ok: ' "$TMPDIR/demo.out")
+  [ "$checks" -eq 33 ] || fail "the demo showed $checks checks on Xorg, not 33"
   for mode in 1-1024x768 2-640x480; do
     shot=$(find "$TMPDIR" -path "*/widget-demo-screens.*/$mode.png")
     [ -n "$shot" ] && [ "$(head -c 4 "$shot" | od -An -c | tr -d ' ')" = '211PNG' ] ||
       fail "no screenshot kept at $mode: $(find "$TMPDIR" -name '*.png')"
   done
 fi
-finish "the demo passed${1:+ with $1}, its screenshots kept where it said"
+finish "the demo passed${1:+ with $1}, left nothing behind, its screenshots kept where it said"
