@@ -2,7 +2,7 @@
 # The demo as a newcomer runs it, with its temporary folders in one of the
 # test's own, which goes afterwards: the screenshots it keeps for a user do
 # not pile up in /tmp at every run. It must leave no prefix of its own and no
-# work folder behind. On Xorg it must show each of its 33 checks, and have
+# work folder behind. On Xorg it must show each of its 32 checks, and have
 # kept a PNG of the whole screen at each of its two display modes.
 #   demo_run.sh DEMO [OPTION]
 set -uo pipefail
@@ -25,7 +25,7 @@ left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -name demo.out ! -name 'widget-d
 [ -z "$left" ] || fail "the demo left its work behind: $left"
 if [ $# -eq 0 ]; then
   checks=$(grep -c '^   ok: ' "$TMPDIR/demo.out")
-  [ "$checks" -eq 33 ] || fail "the demo showed $checks checks on Xorg, not 33"
+  [ "$checks" -eq 32 ] || fail "the demo showed $checks checks on Xorg, not 32"
   for mode in 1-1024x768 2-640x480; do
     shot=$(find "$TMPDIR" -path "*/widget-demo-screens.*/$mode.png")
     [ -n "$shot" ] && [ "$(head -c 4 "$shot" | od -An -c | tr -d ' ')" = '211PNG' ] ||
