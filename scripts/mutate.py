@@ -647,6 +647,9 @@ def main():
     parser.add_argument("--list", action="store_true", help="only list the mutants that would run")
     parser.add_argument("--only", nargs="+", default=[], metavar="PATH",
                         help="only files whose path starts with one of these")
+    parser.add_argument("--again", metavar="LOG",
+                        help="only the mutants an earlier run's output LOG says survived, found by file, slip and "
+                             "text, wherever their lines moved since")
     parser.add_argument("--part", default="1/1", metavar="K/N",
                         help="only the K-th of N parts of the mutants, to split a pass between checkouts")
     args = parser.parse_args()
@@ -679,6 +682,9 @@ def main():
         text = open(os.path.join(root, path), encoding="utf-8", errors="surrogateescape").read().split("\n")
         for number, operator, old, new in file_mutants(text, numbers, kind, path.endswith(".h")):
             candidates.append((path, number, operator, old, new))
+    if args.again:
+        wanted = survivors_in(args.again)
+        candidates = [c for c in candidates if (c[0], c[2], shown(c[4])) in wanted]
     random.Random(args.seed).shuffle(candidates)
     part, parts = (int(n) for n in args.part.split("/"))
     if not 1 <= part <= parts:
@@ -752,6 +758,17 @@ def main():
 
 def shown(text):
     return " / ".join(line.strip() for line in text.split("\n"))
+
+
+def survivors_in(log):
+    """{(path, slip, text shown)} of the mutants a run's output says survived."""
+    wanted = set()
+    with open(log, encoding="utf-8", errors="surrogateescape") as lines:
+        for line in lines:
+            match = re.match(r"survived +(\S+):\d+  (.+?): (.*)$", line.rstrip("\n"))
+            if match:
+                wanted.add(match.groups())
+    return wanted
 
 
 def parses(path, kind):

@@ -5,7 +5,8 @@
 # killed, one in a function no test calls survives and is listed with its
 # line; each file's mutants run the tests labelled with the file, else with
 # its folder, those --first names before the others, and a script rebuilds
-# nothing; the count is bounded and the
+# nothing; --again runs an earlier run's survivors alone, wherever their lines
+# moved; the count is bounded and the
 # order seeded; a test past its timeout is stopped with all it started; the
 # file is back as it was after a run, after Ctrl-C, TERM and HUP, and, on the
 # next run, after a run killed outright, whoever has its pid since; a second
@@ -100,6 +101,16 @@ m --list --first x --tests y > "$work/both.txt" 2>&1 && fail "--first beside --t
 m --list --only scripts/calc.sh --first 'late' > "$work/order.txt" 2>&1
 grep -qxF '  scripts/calc.sh: tests ^(case\.calc-late)$, then ^(case\.calc)$' "$work/order.txt" ||
   fail "--first's tests are not listed before the others: $(cat "$work/order.txt")"
+
+# --again: only the mutants an earlier run's output says survived, found
+# again after a line above them moved them down.
+sed -i '1i # calc' scripts/calc.sh
+m --only scripts/calc.sh --max 0 --again "$work/all.txt" > "$work/again.txt" 2>&1
+git checkout -q scripts/calc.sh
+[ "$(grep -E '^(killed|survived) ' "$work/again.txt" | sed 's/:[0-9]* / /' | sort)" = \
+  "$(grep -E '^survived ' "$work/all.txt" | sed 's/:[0-9]* / /' | sort)" ] ||
+  fail "--again ran other mutants than the survivors: $(cat "$work/again.txt")"
+grep -qF 'survived  scripts/calc.sh:7  move 1 to 2' "$work/again.txt" || fail "--again did not follow a survivor's line down"
 
 # The wrapper only where a test needs the lane started.
 printf 'touch build/wrapped; exec "$@"\n' > "$work/wrap.sh"
