@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # copy_lane_prefix on a stand-in lane prefix, without Wine: the files its
 # .lane-shared lists are linked, every other file copied; the graphics driver
-# set in the copy alone; a copy of the same making left as it is, one of an
+# set in the copy alone, silently; a copy of the same making left as it is, one of an
 # earlier making made again; a copy that cannot be made whole leaves nothing.
 # Collects every failure.
 #   copy_prefix_cases.sh LIB_SH
@@ -18,7 +18,8 @@ for f in drive_c/windows/system32/one.dll 'drive_c/Program Files/two words.exe' 
 done
 printf '[Software\\\\Wine\\\\Drivers]\n"Graphics"="null"\n' > "$lane/user.reg"
 
-copy_lane_prefix "$lane" "$work/copy" x11 2> "$work/err" || fail "the copy failed: $(cat "$work/err")"
+copy_lane_prefix "$lane" "$work/copy" x11 > "$work/out" 2> "$work/err" || fail "the copy failed: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "the copy printed: $(cat "$work/out")"
 for f in drive_c/windows/system32/one.dll 'drive_c/Program Files/two words.exe'; do
   [ "$lane/$f" -ef "$work/copy/$f" ] || fail "$f is not linked"
 done
