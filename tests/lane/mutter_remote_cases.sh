@@ -2,8 +2,9 @@
 # What the compositor's session bus gives the tests, on a compositor of this
 # script's own (no Wine, so Debian 12 runs it too): its monitor's mode; a
 # pointer held for a command's time, moved as asked, which an X window under
-# it sees where it was sent; the command's exit status passed on and the
-# holder's socket gone after it; and the words it refuses.
+# it sees where it was sent, a socket left by a killed holder no obstacle;
+# the command's exit status passed on and the holder's socket gone after it;
+# and the words it refuses.
 #   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
 source "$(dirname "$0")/case.sh"
 remote=(/usr/bin/python3 "$(realpath "$1")")
@@ -33,6 +34,8 @@ held='m=("$@"); "${m[@]}" move -2000 -2000 && "${m[@]}" move 300 200 || exit 9
     sleep 0.1
   done
   echo "X pointer at $at" >&2; exit 7'
+# A socket left by a holder that was killed is no obstacle.
+/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$dir/remote.sock"
 status=0
 "${remote[@]}" "$dir" hold bash -c "$held" "$dir" "${remote[@]}" "$dir" > "$work/hold.log" 2>&1 || status=$?
 [ $status -eq 3 ] || fail "hold: exit code $status, not the command's 3 (7: the pointer elsewhere, 8: no socket, 9: a move failed): $(cat "$work/hold.log")"
