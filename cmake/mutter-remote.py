@@ -150,12 +150,18 @@ def hold(folder, command):
 
 def move(folder, dx, dy):
     client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    # A holder that never answers is no answer, not a wait without end (its
+    # own call to the compositor gives up after 10 s).
+    client.settimeout(15)
     try:
         client.connect(os.path.join(folder, "remote.sock"))
     except OSError as error:
         sys.exit("mutter-remote: move: no pointer held (%s)" % error)
-    client.sendall(("%s %s\n" % (dx, dy)).encode())
-    answer = client.makefile().readline().strip()
+    try:
+        client.sendall(("%s %s\n" % (dx, dy)).encode())
+        answer = client.makefile().readline().strip()
+    except OSError:
+        answer = ""
     if answer != "ok":
         sys.exit("mutter-remote: move %s %s: %s" % (dx, dy, answer or "no answer"))
     return 0

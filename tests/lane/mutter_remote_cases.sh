@@ -4,7 +4,7 @@
 # pointer held for a command's time, moved as asked, which an X window under
 # it sees where it was sent, a socket left by a killed holder no obstacle;
 # the command's exit status passed on and the holder's socket gone after it;
-# and the words it refuses.
+# a holder that never answers a move given up on; and the words it refuses.
 #   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
 source "$(dirname "$0")/case.sh"
 remote=(/usr/bin/python3 "$(realpath "$1")")
@@ -41,6 +41,15 @@ status=0
 [ $status -eq 3 ] || fail "hold: exit code $status, not the command's 3 (7: the pointer elsewhere, 8: no socket, 9: a move failed): $(cat "$work/hold.log")"
 [ ! -e "$dir/remote.sock" ] || fail "hold: its socket left after the command"
 
+# A holder that takes the move and never answers.
+mkdir "$work/mute"
+/usr/bin/python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print(flush=True); time.sleep(60)' \
+  "$work/mute/remote.sock" > "$work/mute/up" &
+mute=$!
+at_exit kill $mute
+for _ in $(seq 50); do [ -s "$work/mute/up" ] && break; sleep 0.1; done
+
 # DIR|ARGS|TEXT: refused with exit code 1, saying TEXT.
 rows=(
   "$dir|move 1 2|no pointer held"
@@ -50,6 +59,7 @@ rows=(
   "$dir|spin|usage:"
   "$work|mode|no compositor of $work found"
   "$work|hold true|no compositor of $work found"
+  "$work/mute|move 1 2|move 1 2: no answer"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r folder args text <<< "$row"
