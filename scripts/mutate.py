@@ -37,6 +37,7 @@ mutant from the K-th, to split a pass between checkouts.
 """
 import argparse
 import fcntl
+import io
 import json
 import os
 import random
@@ -47,6 +48,7 @@ import stat
 import subprocess
 import sys
 import time
+import tokenize
 
 DIRS = ("widget/", "installtools/", "rt/", "host/", "tools/", "cmake/", "scripts/")
 SOURCES = (".cpp", ".h", ".c", ".sh", ".py", ".cmake")
@@ -469,21 +471,25 @@ def file_mutants(text, numbers, kind, header):
 
 def texts_of(lines, kind):
     """Numbers of the lines that lie in a text of several lines: a Python
-    triple-quoted string, a shell here-document."""
+    string that spans lines (as Python's own tokenizer reads them: a quote
+    within another string opens none), a shell here-document."""
     inside = set()
+    if kind == "python":
+        try:
+            for token in tokenize.generate_tokens(io.StringIO("\n".join(lines)).readline):
+                if token.type == tokenize.STRING and token.end[0] > token.start[0]:
+                    inside.update(range(token.start[0], token.end[0] + 1))
+        except (tokenize.TokenError, SyntaxError):
+            pass
+        return inside
     end = None
     for number, line in enumerate(lines, 1):
         if end is not None:
             inside.add(number)
-            if (kind == "python" and end in line) or (kind == "shell" and line.strip() == end):
+            if line.strip() == end:
                 end = None
             continue
-        if kind == "python":
-            for quote in ('"""', "'''"):
-                if line.count(quote) == 1:
-                    end = quote
-                    inside.add(number)
-        elif kind == "shell":
+        if kind == "shell":
             match = re.search(r"<<-?\s*['\"]?(\w+)['\"]?", masked(line) if "<<" not in masked(line) else line)
             if match and "<<<" not in line:
                 end = match.group(1)

@@ -261,7 +261,8 @@ int Stop() {
     return 0;
 }
 CPP
-# Python: no slip into a text of several lines; the code after it gets them.
+# Python: no slip into a text of several lines; the code after it gets them, and the
+# code after three quotes within a string too.
 cat > scripts/calc.py <<'PY'
 """A text of several lines:
 x = 1 if y == 2 else 3
@@ -279,6 +280,8 @@ stop = number == signal.SIGTERM or number == signal.SIGINT
 run(["--quiet", "x", "--last"])
 table = {
     "a": 1}
+quotes = ('"""', "'''")
+last = 5 if quotes else 6
 PY
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
@@ -419,6 +422,8 @@ grep -qE '^    \+ .*(# as start_wayland|unlike (xdisplay|wayland-display)\.sh|cm
   fail "a name in a comment was taken for a call, or a script it names for a sibling"
 grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line was swapped with a here-document's text"
 grep -q 'scripts/calc.py:[23] ' "$work/list.txt" && fail "a slip went into a Python text"
+grep -q 'scripts/calc.py:18 ' "$work/list.txt" ||
+  fail "the code after three quotes within a string got no mutant: they were taken for a text's start"
 grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a here-document"
 [ "$(grep -cxF '    + : # [ "$b" -eq 2 ] || exit 1' "$work/list.txt")" -eq 1 ] ||
   fail "a guard dropped and the same line dropped as a statement are not one mutant"
