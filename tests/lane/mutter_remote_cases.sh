@@ -44,7 +44,7 @@ status=0
 # A holder that takes the move and never answers.
 mkdir "$work/mute"
 /usr/bin/python3 -c 'import socket, sys, time
-s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print(flush=True); time.sleep(60)' \
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print(flush=True); time.sleep(600)' \
   "$work/mute/remote.sock" > "$work/mute/up" &
 mute=$!
 at_exit kill $mute
@@ -53,6 +53,7 @@ for _ in $(seq 50); do [ -s "$work/mute/up" ] && break; sleep 0.1; done
 # DIR|ARGS|TEXT: refused with exit code 1, saying TEXT.
 rows=(
   "$dir|move 1 2|no pointer held"
+  "$dir||usage:"
   "$dir|mode extra|usage:"
   "$dir|hold|usage:"
   "$dir|move 1|usage:"
