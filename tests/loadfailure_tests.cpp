@@ -93,7 +93,8 @@ TEST_CASE("a module that did not load is told why, from what the file is") {
     // also for a file that cannot be read, whose headers say nothing.
     const std::string number = " (Windows error 5)";
     const std::string denied = xtrarun::LoadFailure(module, ERROR_ACCESS_DENIED);
-    const std::string held = folder / "held.x32";
+    // Its name's characters end in 0x5C (表, ソ under code page 932), a backslash if read bytewise.
+    const std::string held = folder / "\x95\x5C\x83\x5C.x32";
     WriteBytes(FromCodePage(held), PeStart(64, kOther, 70));
     HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     REQUIRE(holder != INVALID_HANDLE_VALUE);
