@@ -282,6 +282,9 @@ table = {
     "a": 1}
 quotes = ('"""', "'''")
 last = 5 if quotes else 6
+note = """first
+    y == 2 and 3 > 1"""
+z = 7
 PY
 # Shell: no slip into a here-document; the code after it gets them.
 cat > scripts/here.sh <<'SH'
@@ -424,6 +427,8 @@ grep -q 'scripts/here.sh:2  swap with the next' "$work/list.txt" && fail "a line
 grep -q 'scripts/calc.py:[23] ' "$work/list.txt" && fail "a slip went into a Python text"
 grep -q 'scripts/calc.py:18 ' "$work/list.txt" ||
   fail "the code after three quotes within a string got no mutant: they were taken for a text's start"
+grep -q 'scripts/calc.py:20 ' "$work/list.txt" && fail "a slip went into a Python text's last line"
+grep -q 'scripts/calc.py:21 ' "$work/list.txt" || fail "the line after a Python text got no mutant"
 grep -qE 'scripts/here.sh:(3|4) ' "$work/list.txt" && fail "a slip went into a here-document"
 [ "$(grep -cxF '    + : # [ "$b" -eq 2 ] || exit 1' "$work/list.txt")" -eq 1 ] ||
   fail "a guard dropped and the same line dropped as a statement are not one mutant"
