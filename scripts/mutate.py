@@ -18,8 +18,11 @@ writes it into the file, rebuilds the x64 lane incrementally (nothing for a
 script), runs the tests that cover the file (those whose CTest labels name
 the file, else its folder), and puts the file back. A mutant is killed when
 a test fails or times out, survives when they all pass, and is left out when
-it does not build. Survivors, and mutants of a file no test covers, are
-printed with their file, line and both texts.
+it does not build. A C++ mutant whose build makes the same programs and
+libraries as the unchanged sources, byte for byte but for a PE file's link
+time and checksum, runs no test: it is reported unchanged. Survivors, and
+mutants of a file no test covers, are printed with their file, line and both
+texts.
 
 The file is put back whatever happens: after each mutant, on an error, on
 Ctrl-C, TERM or HUP. A run holds a lock on build/mutate/changed.note from
@@ -33,10 +36,12 @@ checkout; {tests} in --test stands for the covering tests' pattern), so the
 tool also runs on a small project of its own. --wrapper is put before the
 test command when a covering test needs the lane started (a CTest fixture),
 e.g. a command that waits for a free Wine slot. --part K/N runs every N-th
-mutant from the K-th, to split a pass between checkouts.
+mutant from the K-th, to split a pass between checkouts; --resume LOG...
+leaves out the mutants earlier runs gave a verdict, to go on with a pass.
 """
 import argparse
 import fcntl
+import hashlib
 import io
 import json
 import os
@@ -54,6 +59,7 @@ DIRS = ("widget/", "installtools/", "rt/", "host/", "tools/", "cmake/", "scripts
 SOURCES = (".cpp", ".h", ".c", ".sh", ".py", ".cmake")
 
 TREE = "build/x64"
+VERDICTS = ("killed", "survived", "not built", "unchanged", "no test")
 BUILD = "cmake --build build/x64"
 TEST = "ctest --test-dir build/x64 --timeout 300 -R '{tests}'"
 
@@ -656,6 +662,9 @@ def main():
     parser.add_argument("--again", metavar="LOG",
                         help="only the mutants an earlier run's output LOG says survived, found by file, slip and "
                              "text, wherever their lines moved since")
+    parser.add_argument("--resume", nargs="+", default=[], metavar="LOG",
+                        help="leave out the mutants earlier runs' outputs give a verdict, found as --again finds "
+                             "them: to go on with a pass")
     parser.add_argument("--part", default="1/1", metavar="K/N",
                         help="only the K-th of N parts of the mutants, to split a pass between checkouts")
     args = parser.parse_args()
@@ -689,8 +698,11 @@ def main():
         for number, operator, old, new in file_mutants(text, numbers, kind, path.endswith(".h")):
             candidates.append((path, number, operator, old, new))
     if args.again:
-        wanted = survivors_in(args.again)
+        wanted = verdicts_in([args.again], ("survived",))
         candidates = [c for c in candidates if (c[0], c[2], shown(c[4])) in wanted]
+    if args.resume:
+        done = verdicts_in(args.resume, VERDICTS)
+        candidates = [c for c in candidates if (c[0], c[2], shown(c[4])) not in done]
     random.Random(args.seed).shuffle(candidates)
     part, parts = (int(n) for n in args.part.split("/"))
     if not 1 <= part <= parts:
@@ -725,7 +737,14 @@ def main():
         return 0
 
     start = time.monotonic()
-    counts = {"killed": 0, "survived": 0, "not built": 0, "no test": 0}
+    counts = dict.fromkeys(VERDICTS, 0)
+    # What the unchanged sources build, for a C++ mutant's build to be held against.
+    built = None
+    if any(kind_of(mutant[0]) == "c" and covering[mutant[0]] is not None for mutant in chosen):
+        if run(args.build, root, args.timeout) != 0:
+            print("mutate: the unchanged sources do not build: %s" % args.build, file=sys.stderr)
+            return 1
+        built = build_outputs(root)
     survivors = []
     spent = {"build": 0.0, "test": 0.0}
     ran = 0
@@ -737,7 +756,7 @@ def main():
             if covering[path] is None:
                 verdict = "no test"
             else:
-                verdict = try_mutant(args, root, saved, path, number, old, new, covering[path], spent)
+                verdict = try_mutant(args, root, saved, path, number, old, new, covering[path], spent, built)
             ran += 1
             counts[verdict] += 1
             print("%-9s %s:%d  %s: %s" % (verdict, path, number, operator, shown(new)), flush=True)
@@ -751,10 +770,11 @@ def main():
         return 1
     # The files put back are newer than what was built from the mutants: the
     # next build rebuilds them.
-    print("\nmutate: %d mutants, %d killed, %d survived, %d did not build, %d with no test, in %.0f s "
-          "(build %.0f s, tests %.0f s; %.1f s a mutant)"
-          % (ran, counts["killed"], counts["survived"], counts["not built"], counts["no test"], time.monotonic() - start,
-             spent["build"], spent["test"], (spent["build"] + spent["test"]) / ran if ran else 0))
+    print("\nmutate: %d mutants, %d killed, %d survived, %d did not build, %d built unchanged, %d with no test, "
+          "in %.0f s (build %.0f s, tests %.0f s; %.1f s a mutant)"
+          % (ran, counts["killed"], counts["survived"], counts["not built"], counts["unchanged"], counts["no test"],
+             time.monotonic() - start, spent["build"], spent["test"],
+             (spent["build"] + spent["test"]) / ran if ran else 0))
     if survivors:
         print("survivors (no test failed with these, or none covers the file):")
         for path, number, operator, old, new in survivors:
@@ -766,15 +786,16 @@ def shown(text):
     return " / ".join(line.strip() for line in text.split("\n"))
 
 
-def survivors_in(log):
-    """{(path, slip, text shown)} of the mutants a run's output says survived."""
-    wanted = set()
-    with open(log, encoding="utf-8", errors="surrogateescape") as lines:
-        for line in lines:
-            match = re.match(r"survived +(\S+):\d+  (.+?): (.*)$", line.rstrip("\n"))
-            if match:
-                wanted.add(match.groups())
-    return wanted
+def verdicts_in(logs, verdicts):
+    """{(path, slip, text shown)} of the mutants runs' outputs give one of these verdicts."""
+    found = set()
+    for log in logs:
+        with open(log, encoding="utf-8", errors="surrogateescape") as lines:
+            for line in lines:
+                match = re.match(r"(%s) +(\S+):\d+  (.+?): (.*)$" % "|".join(verdicts), line.rstrip("\n"))
+                if match:
+                    found.add(match.groups()[1:])
+    return found
 
 
 def parses(path, kind):
@@ -789,7 +810,27 @@ def parses(path, kind):
                           stderr=subprocess.DEVNULL).returncode == 0
 
 
-def try_mutant(args, root, saved, path, number, old, new, covering, spent):
+def build_outputs(root):
+    """{path: digest} of the programs and libraries in the lane's build tree,
+    Wine prefixes left out. A PE file's link time and checksum are left out of
+    its digest: two links of the same code differ in those alone."""
+    digests = {}
+    for folder, folders, files in os.walk(os.path.join(root, TREE)):
+        folders[:] = [name for name in folders if not os.path.isdir(os.path.join(folder, name, "drive_c"))]
+        for name in files:
+            if name.lower().endswith((".exe", ".dll", ".x32")):
+                path = os.path.join(folder, name)
+                with open(path, "rb") as program:
+                    data = bytearray(program.read())
+                header = int.from_bytes(data[0x3C:0x40], "little") if data[:2] == b"MZ" else -1
+                if 0 < header and data[header:header + 4] == b"PE\0\0" and len(data) >= header + 92:
+                    data[header + 8:header + 12] = bytes(4)
+                    data[header + 88:header + 92] = bytes(4)
+                digests[os.path.relpath(path, root)] = hashlib.sha256(data).digest()
+    return digests
+
+
+def try_mutant(args, root, saved, path, number, old, new, covering, spent, built=None):
     """Writes the mutant, builds what it needs and runs its tests; the file is
     back as it was however this ends. Answers the verdict."""
     target = os.path.join(root, path)
@@ -806,10 +847,12 @@ def try_mutant(args, root, saved, path, number, old, new, covering, spent):
         # longer parses is left out as C++ that does not build.
         if kind_of(path) == "c":
             began = time.monotonic()
-            built = run(args.build, root, args.timeout)
+            built_code = run(args.build, root, args.timeout)
             spent["build"] += time.monotonic() - began
-            if built != 0:
+            if built_code != 0:
                 return "not built"
+            if built is not None and build_outputs(root) == built:
+                return "unchanged"
         elif not parses(target, kind_of(path)):
             return "not built"
         for pattern, starts_lane in covering:

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # scripts/mutate.py on a small project of its own (shell files, their tests
 # in a CTest tree whose labels say what each covers, a base commit and a
-# change; C++ slips are listed only): a mutant a test kills is reported
-# killed, one in a function no test calls survives and is listed with its
-# line; each file's mutants run the tests labelled with the file, else with
-# its folder, those --first names before the others, and a script rebuilds
-# nothing; --again runs an earlier run's survivors alone, wherever their lines
-# moved; the count is bounded and the
-# order seeded; a test past its timeout is stopped with all it started; the
-# file is back as it was after a run, after Ctrl-C, TERM and HUP, and, on the
-# next run, after a run killed outright, whoever has its pid since; a second
-# run beside the first leaves the first's file alone; a link to a file
-# outside the checkout is never written. No Wine. Collects every failure.
+# change; C++ slips listed, and built by a stand-in): a mutant a test kills
+# is reported killed, one in a function no test calls survives and is listed
+# with its line; each file's mutants run the tests labelled with the file,
+# else with its folder, those --first names before the others, and a script
+# rebuilds nothing; a C++ mutant that builds the same programs runs no test;
+# --again runs an earlier run's survivors alone, wherever their lines moved,
+# and --resume those no earlier run gave a verdict; the count is bounded
+# and the order seeded; a test past its timeout is stopped with all it
+# started; the file is back as it was after a run, after Ctrl-C, TERM and
+# HUP, and, on the next run, after a run killed outright, whoever has its pid
+# since; a second run beside the first leaves the first's file alone; a link
+# to a file outside the checkout is never written. No Wine. Collects every failure.
 #   mutate_cases.sh MUTATE_PY PYTHON
 source "$(dirname "$0")/case.sh"
 [ $# -eq 2 ] || { echo "usage: mutate_cases.sh MUTATE_PY PYTHON" >&2; exit 2; }
@@ -111,6 +112,19 @@ git checkout -q scripts/calc.sh
   "$(grep -E '^survived ' "$work/all.txt" | sed 's/:[0-9]* / /' | sort)" ] ||
   fail "--again ran other mutants than the survivors: $(cat "$work/again.txt")"
 grep -qF 'survived  scripts/calc.sh:7  move 1 to 2' "$work/again.txt" || fail "--again did not follow a survivor's line down"
+# --resume: a pass goes on with the mutants no earlier run gave a verdict,
+# whichever verdict it was, wherever their lines moved since.
+mutants() { sed -nE 's/^(killed|survived|not built|unchanged|no test) +//; T; s/:[0-9]+  /  /; p' "$@" | sort -u; }
+printf '%s\n' killed survived 'not built' unchanged 'no test' > "$work/words.txt"
+grep -E '^(killed|survived) ' "$work/all.txt" | head -n 5 | sed -E 's/^[a-z]+ +//' | paste "$work/words.txt" - |
+  awk -F '\t' '{ printf "%-9s %s\n", $1, $2 }' > "$work/early.txt"
+head -n 2 "$work/early.txt" > "$work/early1.txt" && tail -n 3 "$work/early.txt" > "$work/early2.txt"
+sed -i '1i # calc' scripts/calc.sh
+m --only scripts/calc.sh --max 0 --resume "$work/early1.txt" "$work/early2.txt" > "$work/resumed.txt" 2>&1
+git checkout -q scripts/calc.sh
+[ "$(mutants "$work/resumed.txt")" = "$(comm -23 <(mutants "$work/all.txt") <(mutants "$work/early.txt"))" ] &&
+  [ "$(mutants "$work/early.txt" | wc -l)" -eq 5 ] ||
+  fail "--resume did not run each mutant without a verdict: $(cat "$work/early.txt" "$work/resumed.txt")"
 
 # The wrapper only where a test needs the lane started.
 printf 'touch build/wrapped; exec "$@"\n' > "$work/wrap.sh"
@@ -132,6 +146,33 @@ m --only tools/ --max 0 > "$work/alone.txt" 2>&1
 grep -qE '^no test +tools/alone.sh:1 ' "$work/alone.txt" || fail "an uncovered file's mutant is not told apart: $(cat "$work/alone.txt")"
 grep -qE '^survived +tools/' "$work/alone.txt" && fail "an uncovered file's mutant counts as a survivor of its tests"
 rm -rf tools
+# A C++ mutant whose build makes the same programs as the unchanged sources
+# runs no test: here a static_assert's, whose line the stand-in build leaves
+# out. It stamps the link's time where a PE file has its time and checksum.
+mkdir -p widget && printf 'static_assert(2 > 1);\nint half(int n) { return n / 2; }\n' > widget/sum.h
+cat > "$work/link.py" <<'PY'
+import struct, time
+code = b"".join(line for line in open("widget/sum.h", "rb") if not line.startswith(b"static_assert"))
+head = bytearray(0x40 + 92)
+head[:2], head[0x3C:0x40], head[0x40:0x44] = b"MZ", struct.pack("<I", 0x40), b"PE\0\0"
+stamp = struct.pack("<I", time.time_ns() & 0xFFFFFFFF)
+head[0x48:0x4C] = head[0x40 + 88:0x40 + 92] = stamp
+open("build/x64/sum.exe", "wb").write(bytes(head) + code)
+PY
+m --build "$python $work/link.py" --tests case.sum --test 'echo ran >> build/x64/sum-ran; grep -q "n / 2;" widget/sum.h' \
+  --only widget/ --max 0 > "$work/same.txt" 2>&1
+grep -qE '^unchanged +widget/sum.h:1 ' "$work/same.txt" &&
+  ! grep -E '^(unchanged +widget/sum.h:2|(killed|survived|not built|no test) +widget/sum.h:1) ' "$work/same.txt" ||
+  fail "only the static_assert's mutants should build unchanged: $(cat "$work/same.txt")"
+[ "$(wc -l < build/x64/sum-ran)" -eq "$(grep -cE '^[a-z ]+ +widget/sum.h:2 ' "$work/same.txt")" ] ||
+  fail "tests ran for a mutant that built unchanged: $(wc -l < build/x64/sum-ran) runs; $(cat "$work/same.txt")"
+grep -qE "^mutate: [0-9]+ mutants, .*, $(grep -c '^unchanged ' "$work/same.txt") built unchanged," "$work/same.txt" ||
+  fail "the summary does not count the mutants that built unchanged: $(tail -n 3 "$work/same.txt")"
+# The unchanged sources must build, or no mutant can be held against them.
+m --build false --tests case.sum --test true --only widget/ --max 1 > "$work/nobase.txt" 2>&1 &&
+  fail "a run whose unchanged sources do not build went on: $(cat "$work/nobase.txt")"
+grep -q 'the unchanged sources do not build' "$work/nobase.txt" || fail "no word of the build that failed: $(cat "$work/nobase.txt")"
+rm -rf widget build/x64/sum.exe build/x64/sum-ran
 
 # The case's sleep still running: not a zombie that init has yet to reap,
 # nor another process that has the pid since.
