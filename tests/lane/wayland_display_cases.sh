@@ -9,8 +9,8 @@
 # signal it traps stops and removes what it started, and stop removes the
 # display locks and sockets its group left, also those of processes the
 # compositor killed or left behind, never another user's, a FIFO, or one
-# whose holder was never in the group; the runtime folder is the user's
-# alone; with every display name mutter tries held, start says so (a stale
+# whose holder was never in the group; a group deaf to TERM is killed; the
+# runtime folder is the user's alone; with every display name mutter tries held, start says so (a stale
 # pid file: stop_cases.sh).
 # Collects every failure.
 #   wayland_display_cases.sh WAYLAND_DISPLAY_SH
@@ -157,6 +157,26 @@ EOF
           [ ! -e /tmp/.X$n-lock ] ||
             echo "FAIL: the lock of :$n, held by what the compositor left in the group, outlives stop"
         done ;;
+      deaf)
+        # A group deaf to TERM, its compositor and leader too: stop waits for
+        # the compositor, then for the group, and kills it.
+        mkdir /tmp/case/bin $d
+        cat > /tmp/case/bin/mutter <<"EOF"
+#!/bin/bash
+: > /tmp/case/ready
+while :; do sleep 0.1; done
+EOF
+        chmod +x /tmp/case/bin/mutter
+        set +m
+        setsid bash -c "trap \"\" TERM; echo \$\$ > /tmp/case/leader; /tmp/case/bin/mutter & wait" serve $d 2> /dev/null &
+        disown $!  # killed at last: no word of it
+        n=0
+        while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+        pid=$(cat /tmp/case/leader)
+        echo $pid > $d/mutter.pid
+        status=0
+        timeout 60 bash "$wrapper" stop $d || status=$?
+        [ $status -eq 0 ] || echo "FAIL: stop failed or did not end: exit $status" ;;
       *)
         bash "$wrapper" start $d > /tmp/case/out 2>&1 &
         start=$!
@@ -197,6 +217,7 @@ the terminal closed during start|1777|HUP
 every name mutter tries held|1777|held
 a display lock the group left|1777|lock
 a display lock held past the compositor|1777|late
+a group deaf to TERM|1777|deaf
 CASES
 
 finish "Xwayland answers in each case; stop, an interrupted start and a failed one leave nothing running and /tmp as found"
