@@ -236,12 +236,12 @@ for signal in INT TERM HUP; do
   stop_test "the mutant's test is still running after $signal"
 done
 
-# Two runs at once: the second refuses while the first holds its mutant in
-# the file, and takes nothing of it for the original.
+# Two runs at once: the second refuses, naming the first, while the first
+# holds its mutant in the file, and takes nothing of it for the original.
 start_run "$work/first.txt"
 m --test "$test" --max 100 > "$work/second.txt" 2>&1
 status=$?
-[ $status -eq 1 ] && grep -q 'another run' "$work/second.txt" ||
+[ $status -eq 1 ] && grep -qF "another run (pid $runner) is changing" "$work/second.txt" ||
   fail "a second run beside the first ended with exit $status: $(cat "$work/second.txt")"
 [ "$(cat scripts/calc.sh)" != "$original" ] || fail "the second run put back the first run's file while it ran"
 kill -INT "$runner"
@@ -367,12 +367,16 @@ stop_all() {
   log_begin
   bash cmake/one.sh
   bash cmake/two.sh
+  mutter --wayland \
+    --headless |
+    cat
 }
 start_weston() { weston; }
 up_one() { :; }
 up_two() { :; }
 log_begin() { :; }
 log_end() { :; }
+start_mutter() { mutter; }
 SH
 printf 'a=1\nb=2' > scripts/pair.sh
 # A one-line change to a file the base has: that line alone, and a swap with
@@ -452,6 +456,10 @@ grep -q 'call one.sh for xdisplay.sh' "$work/list.txt" && ! grep -q 'call two.sh
 grep -q 'call up_two for up_one' "$work/list.txt" && fail "names that share no part of three letters were taken for siblings"
 grep -q 'call log_end for log_begin' "$work/list.txt" || fail "names that share a part of three letters were not taken for siblings"
 grep -q 'drop the option -k and its value' "$work/list.txt" || fail "an option and its value at the end of a line were not dropped together"
+grep -q 'drop the option --headless' "$work/list.txt" ||
+  fail "an option that opens a line, the line ending in a pipe, was not dropped"
+grep -q 'call start_weston for start_xorg' "$work/list.txt" && ! grep -q 'call start_mutter for start_xorg' "$work/list.txt" ||
+  fail "a function's call was not turned into the two nearest siblings, no more"
 [ "$(grep -c 'scripts/pair.sh:1  swap with the next statement' "$work/list.txt")" -eq 1 ] ||
   fail "a file's first two lines were not swapped, or swapped twice"
 grep -q 'scripts/pair.sh:0 ' "$work/list.txt" && fail "a file's last line was swapped with its first"
