@@ -57,6 +57,9 @@ case "$prefix" in /*) ;; *) prefix=$PWD/$prefix ;; esac
 case "$from" in /* | "") ;; *) from=$PWD/$from ;; esac
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
+# Debian 13's Wine 10 aborts ("free(): invalid pointer") whenever TMPDIR is
+# set, to /tmp too; nothing of Wine's needs it.
+unset TMPDIR
 # No Mono or Gecko installers, and no menu entries or file associations
 # written into the user's desktop folders.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -256,7 +259,7 @@ case "$verb" in
     # device and inode: left behind, it would outlive a prefix that is deleted.
     if [ -d "$prefix" ]; then
       folder=$(stat -c '%d %i' "$prefix" | { read -r d i; printf 'server-%x-%x' "$d" "$i"; })
-      for s in "${TMPDIR:-/tmp}"/wine-*/"$folder" "/tmp/.wine-$(id -u)/$folder"; do
+      for s in /tmp/wine-*/"$folder" "/tmp/.wine-$(id -u)/$folder"; do
         [ -d "$s" ] || continue
         rm -rf "$s"
         rmdir "${s%/*}" 2> /dev/null || true
