@@ -61,7 +61,8 @@ CMAKE
 printf 'echo lane\necho started\n' > scripts/lane.sh
 echo 'echo other' > scripts/other.sh
 git add . && git commit -qm change
-cmake -S . -B build/x64 > "$work/cmake.txt" 2>&1 || fail "the case's test tree did not configure: $(cat "$work/cmake.txt")"
+# Ninja, which the lane installs; make may be missing.
+cmake -G Ninja -S . -B build/x64 > "$work/cmake.txt" 2>&1 || fail "the case's test tree did not configure: $(cat "$work/cmake.txt")"
 original=$(cat scripts/calc.sh)
 # A script is never built: a build that leaves a mark shows one.
 m() { "$python" "$mutate" --build 'touch build/built' "$@"; }

@@ -94,7 +94,8 @@ time.sleep(600)" /tmp/case/held &
         cat > /tmp/case/member.sh <<"EOF"
 for n in 7 6 9 90 99 5; do printf "%10d\n" $$ > /tmp/.X$n-lock; done
 for n in 7 6; do python3 -c "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" /tmp/.X11-unix/X$n; done
-chown 65534 /tmp/.X5-lock /tmp/.X11-unix/X6
+# Only root makes another user'"'"'s files (unmapped in a user namespace of its own).
+! chown 65534 /tmp/.X5-lock /tmp/.X11-unix/X6 2> /dev/null || : > /tmp/case/others
 ln -s /tmp/.X7-lock /tmp/.X4-lock
 : > /tmp/case/ready
 exec sleep 600
@@ -104,7 +105,7 @@ EOF
         decoy=$(sh -c "echo \$\$")
         printf "%10d\n" $decoy > /tmp/.X8-lock
         mkfifo /tmp/.X1-lock
-        chown 65534 /tmp/.X1-lock
+        chown 65534 /tmp/.X1-lock 2> /dev/null || true  # root alone can
         setsid bash -c "echo \$\$ > /tmp/case/leader; bash /tmp/case/member.sh & wait" serve $d &
         n=0
         while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
@@ -120,9 +121,11 @@ EOF
         done
         [ -p /tmp/.X1-lock ] || echo "FAIL: stop removed the FIFO /tmp/.X1-lock"
         [ -e /tmp/.X8-lock ] || echo "FAIL: stop removed the lock of :8, whose holder was never in the group"
-        [ -e /tmp/.X5-lock ] || echo "FAIL: stop removed the lock of :5, another user'"'"'s"
+        if [ -e /tmp/case/others ]; then
+          [ -e /tmp/.X5-lock ] || echo "FAIL: stop removed the lock of :5, another user'"'"'s"
+          [ -S /tmp/.X11-unix/X6 ] || echo "FAIL: stop removed the socket of :6, another user'"'"'s"
+        fi
         [ -L /tmp/.X4-lock ] || echo "FAIL: stop removed the lock of :4, a link to one of the group'"'"'s"
-        [ -S /tmp/.X11-unix/X6 ] || echo "FAIL: stop removed the socket of :6, another user'"'"'s"
         rm -f /tmp/.X1-lock /tmp/.X4-lock /tmp/.X5-lock /tmp/.X8-lock /tmp/.X11-unix/X6 ;;
       late)
         # Processes of the group that hold display locks and end without
