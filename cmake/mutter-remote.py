@@ -2,12 +2,15 @@
 its session bus, as a remote desktop client sees it (run with Debian's
 /usr/bin/python3 and its python3-gi):
   mutter-remote.py DIR mode           print its monitor's mode in force, as WIDTHxHEIGHT
+                                      (asked of the holder below while one runs)
   mutter-remote.py DIR hold CMD...    run CMD while a remote desktop session gives
                                       the seat a pointer (headless, it has none);
                                       exits with CMD's status
   mutter-remote.py DIR move DX DY     move that pointer by DX, DY, as a mouse does
 A session belongs to the bus connection that made it, so moves go through
-the holder: it listens on DIR/remote.sock while CMD runs.
+the holder: it listens on DIR/remote.sock while CMD runs. It answers the mode
+too: a command in a user namespace of its own (the i686 lane's, under qemu)
+can reach neither the compositor's process nor its bus, but the socket.
 """
 import os
 import socket
@@ -85,14 +88,39 @@ def call(bus, path, interface, method, args=None, reply=None):
                          reply and GLib.VariantType(reply), Gio.DBusCallFlags.NONE, 10000, None)
 
 
-def mode(folder):
-    state = call(connect(folder), "/org/gnome/Mutter/DisplayConfig", "DisplayConfig", "GetCurrentState").unpack()
+def current_mode(bus):
+    state = call(bus, "/org/gnome/Mutter/DisplayConfig", "DisplayConfig", "GetCurrentState").unpack()
     for monitor in state[1]:
         for mode_id, width, height, _rate, _scale, _scales, properties in monitor[1]:
             if properties.get("is-current"):
-                print("%dx%d" % (width, height))
-                return 0
-    sys.exit("mutter-remote: no mode in force: %r" % (state,))
+                return "%dx%d" % (width, height)
+    raise LookupError("no mode in force: %r" % (state,))
+
+
+def mode(folder):
+    try:
+        print(current_mode(connect(folder)))
+    except LookupError as error:
+        sys.exit("mutter-remote: %s" % error)
+    return 0
+
+
+def held_mode(folder):
+    """The mode as the holder listening on DIR/remote.sock reads it, or None
+    when none listens there."""
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    client.settimeout(15)
+    try:
+        client.connect(os.path.join(folder, "remote.sock"))
+        client.sendall(b"mode\n")
+        answer = client.makefile().readline().split()
+    except OSError:
+        return None
+    finally:
+        client.close()
+    if len(answer) != 2 or answer[0] != "ok":
+        sys.exit("mutter-remote: mode: the holder answered %s" % (" ".join(answer) or "nothing"))
+    return answer[1]
 
 
 def serve(folder):
@@ -116,10 +144,13 @@ def serve(folder):
             with peer:
                 words = peer.makefile().readline().split()
                 try:
+                    if words == ["mode"]:
+                        peer.sendall(("ok %s\n" % current_mode(bus)).encode())
+                        continue
                     call(bus, path, "RemoteDesktop.Session", "NotifyPointerMotionRelative",
                          GLib.Variant("(dd)", (float(words[0]), float(words[1]))))
                     peer.sendall(b"ok\n")
-                except (GLib.Error, ValueError, IndexError) as error:
+                except (GLib.Error, ValueError, IndexError, LookupError) as error:
                     peer.sendall(("failed: %s\n" % error).encode())
 
     threading.Thread(target=moves, daemon=True).start()
@@ -173,6 +204,10 @@ def main(argv):
         sys.exit(usage)
     folder, verb = os.path.abspath(argv[1]), argv[2]
     if verb == "mode" and len(argv) == 3:
+        held = held_mode(folder)
+        if held is not None:
+            print(held)
+            return 0
         pid, _ = compositor(folder)
         return joined(folder, "inside-mode").wait() if elsewhere(pid) else mode(folder)
     if verb == "inside-mode" and len(argv) == 3:

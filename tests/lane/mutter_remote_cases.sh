@@ -3,7 +3,8 @@
 # script's own (no Wine, so Debian 12 runs it too): its monitor's mode; a
 # pointer held for a command's time, moved as asked, which an X window under
 # it sees where it was sent, a socket left by a killed holder no obstacle;
-# the command's exit status passed on and the holder's socket gone after it;
+# the mode asked of the holder where only its socket is to be had; the
+# command's exit status passed on and the holder's socket gone after it;
 # a holder that never answers a move given up on; and the words it refuses.
 #   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
 source "$(dirname "$0")/case.sh"
@@ -15,6 +16,9 @@ at_exit bash "$display" stop "$dir"
 DISPLAY=$(cat "$dir/display") XAUTHORITY=$dir/xauthority
 export DISPLAY XAUTHORITY
 
+# A socket left by a holder that was killed is no obstacle, to the mode read
+# from the compositor nor to a new holder.
+/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$dir/remote.sock"
 mode=$("${remote[@]}" "$dir" mode 2> "$work/mode.err") || fail "mode: $(cat "$work/mode.err")"
 [ "$mode" = 1024x768 ] || fail "mode: '$mode', not the virtual monitor's 1024x768"
 
@@ -24,21 +28,23 @@ xlogo -geometry 1024x768+0+0 > /dev/null 2>&1 &
 logo=$!
 at_exit kill $logo
 for _ in $(seq 100); do xdotool search --class xlogo > /dev/null 2>&1 && break; sleep 0.1; done
-# Into the corner, whatever the start, then by (300, 200).
+# Into the corner, whatever the start, then by (300, 200). The mode asked
+# where nothing but the holder's socket is to be had, as in a namespace of
+# its own.
 # shellcheck disable=SC2016
 held='m=("$@"); "${m[@]}" move -2000 -2000 && "${m[@]}" move 300 200 || exit 9
   [ -S "$0/remote.sock" ] || exit 8
+  mkdir "$0.only" && ln -s "$0/remote.sock" "$0.only/remote.sock" || exit 5
+  [ "$("${m[@]:0:2}" "$0.only" mode)" = 1024x768 ] || exit 6
   for _ in $(seq 20); do
     at=$(xdotool getmouselocation | sed -n "s/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p")
     [ "$at" = "300 200" ] && exit 3
     sleep 0.1
   done
   echo "X pointer at $at" >&2; exit 7'
-# A socket left by a holder that was killed is no obstacle.
-/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$dir/remote.sock"
 status=0
 "${remote[@]}" "$dir" hold bash -c "$held" "$dir" "${remote[@]}" "$dir" > "$work/hold.log" 2>&1 || status=$?
-[ $status -eq 3 ] || fail "hold: exit code $status, not the command's 3 (7: the pointer elsewhere, 8: no socket, 9: a move failed): $(cat "$work/hold.log")"
+[ $status -eq 3 ] || fail "hold: exit code $status, not the command's 3 (6: no mode from the holder, 7: the pointer elsewhere, 8: no socket, 9: a move failed): $(cat "$work/hold.log")"
 [ ! -e "$dir/remote.sock" ] || fail "hold: its socket left after the command"
 
 # A holder that takes the move and never answers.
