@@ -51,6 +51,21 @@ run_case() {
     found=$(listing)
     mkdir /tmp/case
     d=/tmp/case/d
+    # lead COMMANDS [FILE...]: a serve step of $d leading a group of its own
+    # that runs COMMANDS, as start makes one, named in $d/mutter.pid and in
+    # pid once /tmp/case/ready and each FILE are there (10 s at most).
+    lead() {
+      local commands=$1 n=0 f
+      shift
+      set +m
+      setsid bash -c "echo \$\$ > /tmp/case/leader; $commands" serve $d 2> /dev/null &
+      disown $!  # the deaf group is killed at last: no word of it
+      for f in /tmp/case/ready "$@"; do
+        while [ ! -e $f ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+      done
+      pid=$(cat /tmp/case/leader)
+      echo $pid > $d/mutter.pid
+    }
     case $ending in
       answer)
         out=$(bash "$wrapper" start $d 2>&1) || { echo "FAIL: start: $out"; exit 0; }
@@ -106,11 +121,7 @@ EOF
         printf "%10d\n" $decoy > /tmp/.X8-lock
         mkfifo /tmp/.X1-lock
         chown 65534 /tmp/.X1-lock 2> /dev/null || true  # root alone can
-        setsid bash -c "echo \$\$ > /tmp/case/leader; bash /tmp/case/member.sh & wait" serve $d &
-        n=0
-        while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-        pid=$(cat /tmp/case/leader)
-        echo $pid > $d/mutter.pid
+        lead "bash /tmp/case/member.sh & wait"
         status=0
         timeout 60 bash "$wrapper" stop $d || status=$?
         [ $status -eq 0 ] || echo "FAIL: stop failed or did not end: exit $status"
@@ -149,12 +160,7 @@ trap "kill -KILL \$(cat /tmp/case/late3.pid); bash /tmp/case/late.sh 4 & bash /t
 while :; do sleep 0.1; done
 EOF
         chmod +x /tmp/case/bin/mutter
-        set +m
-        setsid bash -c "echo \$\$ > /tmp/case/leader; bash /tmp/case/late.sh 3 & /tmp/case/bin/mutter & wait" serve $d 2> /dev/null &
-        n=0
-        while ! [ -e /tmp/case/ready ] || ! [ -e /tmp/.X3-lock ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-        pid=$(cat /tmp/case/leader)
-        echo $pid > $d/mutter.pid
+        lead "bash /tmp/case/late.sh 3 & /tmp/case/bin/mutter & wait" /tmp/.X3-lock
         bash "$wrapper" stop $d || echo "FAIL: stop failed"
         for n in 2 3 4 5; do
           [ ! -e /tmp/.X$n-lock ] ||
@@ -170,13 +176,7 @@ EOF
 while :; do sleep 0.1; done
 EOF
         chmod +x /tmp/case/bin/mutter
-        set +m
-        setsid bash -c "trap \"\" TERM; echo \$\$ > /tmp/case/leader; /tmp/case/bin/mutter & wait" serve $d 2> /dev/null &
-        disown $!  # killed at last: no word of it
-        n=0
-        while [ ! -e /tmp/case/ready ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-        pid=$(cat /tmp/case/leader)
-        echo $pid > $d/mutter.pid
+        lead "trap \"\" TERM; /tmp/case/bin/mutter & wait"
         status=0
         timeout 60 bash "$wrapper" stop $d || status=$?
         [ $status -eq 0 ] || echo "FAIL: stop failed or did not end: exit $status" ;;
