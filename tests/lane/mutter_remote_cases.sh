@@ -5,7 +5,7 @@
 # it sees where it was sent, a socket left by a killed holder no obstacle;
 # the mode asked of the holder where only its socket is to be had; the
 # command's exit status passed on and the holder's socket gone after it;
-# a holder that never answers a move given up on; and the words it refuses.
+# a holder that never answers given up on; and the words it refuses.
 #   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
 source "$(dirname "$0")/case.sh"
 remote=(/usr/bin/python3 "$(realpath "$1")")
@@ -47,7 +47,7 @@ status=0
 [ $status -eq 3 ] || fail "hold: exit code $status, not the command's 3 (6: no mode from the holder, 7: the pointer elsewhere, 8: no socket, 9: a move failed): $(cat "$work/hold.log")"
 [ ! -e "$dir/remote.sock" ] || fail "hold: its socket left after the command"
 
-# A holder that takes the move and never answers.
+# A holder that takes a request and never answers.
 mkdir "$work/mute"
 /usr/bin/python3 -c 'import socket, sys, time
 s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print(flush=True); time.sleep(600)' \
@@ -67,6 +67,7 @@ rows=(
   "$work|mode|no compositor of $work found"
   "$work|hold true|no compositor of $work found"
   "$work/mute|move 1 2|move 1 2: no answer"
+  "$work/mute|mode|no compositor of $work/mute found"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r folder args text <<< "$row"
