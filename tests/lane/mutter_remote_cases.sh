@@ -5,7 +5,8 @@
 # it sees where it was sent, a socket left by a killed holder no obstacle;
 # the mode asked of the holder where only its socket is to be had; the
 # command's exit status passed on and the holder's socket gone after it;
-# a holder that never answers given up on; and the words it refuses.
+# a holder that never answers given up on, one that answers no mode refused;
+# and the words it refuses.
 #   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
 source "$(dirname "$0")/case.sh"
 remote=(/usr/bin/python3 "$(realpath "$1")")
@@ -35,7 +36,7 @@ for _ in $(seq 100); do xdotool search --class xlogo > /dev/null 2>&1 && break; 
 held='m=("$@"); "${m[@]}" move -2000 -2000 && "${m[@]}" move 300 200 || exit 9
   [ -S "$0/remote.sock" ] || exit 8
   mkdir "$0.only" && ln -s "$0/remote.sock" "$0.only/remote.sock" || exit 5
-  [ "$("${m[@]:0:2}" "$0.only" mode)" = 1024x768 ] || exit 6
+  held=$("${m[@]:0:2}" "$0.only" mode) && [ "$held" = 1024x768 ] || exit 6
   for _ in $(seq 20); do
     at=$(xdotool getmouselocation | sed -n "s/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p")
     [ "$at" = "300 200" ] && exit 3
@@ -56,6 +57,18 @@ mute=$!
 at_exit kill $mute
 for _ in $(seq 50); do [ -s "$work/mute/up" ] && break; sleep 0.1; done
 
+# Holders that answer the mode with no mode, and with nothing.
+for answer in wrong closed; do
+  mkdir "$work/$answer"
+  /usr/bin/python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(1); print(flush=True)
+while True:
+    c, _ = s.accept(); c.recv(100); c.sendall(sys.argv[2].encode()); c.close()' \
+    "$work/$answer/remote.sock" "$([ $answer = closed ] || echo 'failed: no')" > "$work/$answer/up" &
+  at_exit kill $!
+  for _ in $(seq 50); do [ -s "$work/$answer/up" ] && break; sleep 0.1; done
+done
+
 # DIR|ARGS|TEXT: refused with exit code 1, saying TEXT.
 rows=(
   "$dir|move 1 2|no pointer held"
@@ -68,6 +81,8 @@ rows=(
   "$work|hold true|no compositor of $work found"
   "$work/mute|move 1 2|move 1 2: no answer"
   "$work/mute|mode|no compositor of $work/mute found"
+  "$work/wrong|mode|mode: the holder answered failed: no"
+  "$work/closed|mode|mode: the holder answered nothing"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r folder args text <<< "$row"
