@@ -9,7 +9,7 @@
 # is the Xwayland of a headless GNOME compositor (mutter) of its own, as on a
 # Wayland desktop; with --wayland-driver, Wine's own Wayland driver draws on
 # that compositor (Wine 10 has one, Wine 8 none), which is read over its
-# session bus. On Xorg it keeps a screenshot of the whole screen at each
+# session bus and its socket's connections. On Xorg it keeps a screenshot of the whole screen at each
 # display mode in a folder it names at its end.
 # The tests also run it on the x64 lane's build of the same sources, which
 # needs no emulation: WIDGET_DEMO_LANE=x64.
@@ -43,6 +43,10 @@ xdisplay() { bash "$display_script" "$@"; }
 # The compositor seen from outside (its mode; a remote desktop's pointer):
 # Debian's own Python, whose GLib bindings it uses.
 remote() { /usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" "$@"; }
+# The connections the compositor has taken on its Wayland socket (each
+# Wayland client holds one).
+wayland_socket=''
+wayland_clients() { awk -v socket="$wayland_socket" '$6 == "03" && $8 == socket' /proc/net/unix | wc -l; }
 cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
@@ -122,6 +126,7 @@ if xdisplay start "$xdir" > "$work/display.log" 2>&1; then
       exit 77
     fi
     [ $status -eq 0 ] || { cat "$work/lane.log" >&2; exit 1; }
+    wayland_socket=$(find "$xdir/runtime" -maxdepth 1 -type s -name 'wayland-[0-9]*' | sort | head -n 1)
   else
     x11=(--x11 "$xdir/display")
     sed -i 's/^"Graphics"="null"$/"Graphics"="x11"/' "$prefix/user.reg"
@@ -252,8 +257,11 @@ exec 7<>"$work/calls.fifo"
 # (Without our end of the pipe: the session ends when we close it.)
 # Under Wine's Wayland driver, the seat gets a pointer for the session's time,
 # as a remote desktop gives it (headless, it has none).
-holder=()
-[ $path != wayland ] || holder=(/usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" hold)
+holder=() clients_before=0
+if [ $path = wayland ]; then
+  holder=(/usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" hold)
+  clients_before=$(wayland_clients)
+fi
 ${holder[@]+"${holder[@]}"} bash "$root/cmake/wine-lane.sh" "$lane_name" "$prefix" ${x11[@]+"${x11[@]}"} \
   run "$tools/xtrarun.exe" "$dist/WIDGET.x32" --stage --repl < "$work/calls.fifo" > "$work/session" 2>&1 7>&- &
 session_pid=$!
@@ -320,6 +328,18 @@ if [ $path = xorg ] || [ $path = xwayland ]; then
   xdotool search "${host_window[@]}" windowactivate >/dev/null 2>&1 || true
   check "the host's window given the X input focus" yes \
     "$(xdotool search "${host_window[@]}" windowfocus >/dev/null 2>&1 && echo yes || echo no)"
+fi
+
+if [ $path = wayland ]; then
+  # Wine's Wayland driver draws through the compositor itself: the session
+  # becomes one of its clients (Wine's null driver would answer every call
+  # here alike).
+  client=no
+  for k in $(seq 300); do
+    [ "$(wayland_clients)" -le "$clients_before" ] || { client=yes; break; }
+    sleep 0.1
+  done
+  check "the host session a client of the compositor (Wine's Wayland driver)" yes "$client"
 fi
 
 step "Display mode"
