@@ -189,13 +189,21 @@ EOF
           sleep 0.1; n=$((n + 1)); pid=$(cat $d/mutter.pid 2> /dev/null)
         done
         [ -n "$pid" ] || echo "FAIL: no mutter started: $(cat /tmp/case/out)"
-        kill -s "$ending" $start
-        status=0
-        wait $start || status=$?
-        [ $status -eq 130 ] || echo "FAIL: start, sent $ending, ended with exit $status: $(cat /tmp/case/out)"
-        rm /tmp/case/out
-        left=$(ls -A $d)
-        [ -z "$left" ] || echo "FAIL: start, sent $ending, left in its folder:" $left ;;
+        if ! kill -0 $start 2> /dev/null; then
+          # Started in full before the signal could reach it (a busy
+          # machine): no interrupted start to look at; tried again.
+          wait $start
+          bash "$wrapper" stop $d > /dev/null 2>&1
+          echo again
+        else
+          kill -s "$ending" $start
+          status=0
+          wait $start || status=$?
+          [ $status -eq 130 ] || echo "FAIL: start, sent $ending, ended with exit $status: $(cat /tmp/case/out)"
+          left=$(ls -A $d)
+          [ -z "$left" ] || echo "FAIL: start, sent $ending, left in its folder:" $left
+        fi
+        rm /tmp/case/out ;;
     esac
     if [ -n "$pid" ] && kill -0 -- "-$pid" 2> /dev/null; then
       echo "FAIL: processes of the group $pid outlive the wrapper"; kill -KILL -- "-$pid"
@@ -207,7 +215,11 @@ EOF
 
 # name | /tmp/.X11-unix | how start ends
 while IFS='|' read -r name x11 ending; do
-  out=$(run_case "$x11" "$ending")
+  for _ in 1 2 3; do
+    out=$(run_case "$x11" "$ending")
+    [ "$out" = again ] || break
+  done
+  [ "$out" != again ] || out="start was done before the signal reached it, three times"
   [ -z "$out" ] || fail "$name: $out"
 done <<'CASES'
 no /tmp/.X11-unix|none|answer
