@@ -2,9 +2,10 @@
 # The demo as a newcomer runs it, with its temporary folders in one of the
 # test's own, which goes afterwards: the screenshots it keeps for a user do
 # not pile up in /tmp at every run. It must leave no prefix of its own and no
-# work folder behind; skipped, it must say why. On Xorg it must show each of
-# its 32 checks, and have kept a PNG of the whole screen at each of its two
-# display modes, in the folder it names at its end.
+# work folder behind; skipped, it must say why. It must show each of its
+# checks on the path it takes (32 on Xorg, 31 on Xwayland, 28 under Wine's
+# Wayland driver); on Xorg it must have kept a PNG of the whole screen at each
+# of its two display modes, in the folder it names at its end.
 #   demo_run.sh DEMO [OPTION]
 set -uo pipefail
 demo=$1
@@ -29,9 +30,15 @@ fi
 [ "$(prefixes)" = "$before" ] || fail "the demo left a prefix behind: $(comm -13 <(echo "$before") <(prefixes))"
 left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 ! -name demo.out ! -name 'widget-demo-screens.*')
 [ -z "$left" ] || fail "the demo left its work behind: $left"
+# Each check it has on the path shown (Debian 12 and 13 alike): none left out.
+case ${1:-} in
+  --wayland) want=31 ;;
+  --wayland-driver) want=28 ;;
+  *) want=32 ;;
+esac
+checks=$(grep -c '^   ok: ' "$TMPDIR/demo.out")
+[ "$checks" -eq $want ] || fail "the demo showed $checks checks${1:+ with $1}, not $want"
 if [ $# -eq 0 ]; then
-  checks=$(grep -c '^   ok: ' "$TMPDIR/demo.out")
-  [ "$checks" -eq 32 ] || fail "the demo showed $checks checks on Xorg, not 32"
   # In the folder it names at its end.
   kept=$(sed -n 's/^Screenshots of the whole screen at each display mode, kept: //p' "$TMPDIR/demo.out")
   for mode in 1-1024x768 2-640x480; do
