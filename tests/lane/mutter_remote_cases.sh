@@ -6,6 +6,7 @@
 # the mode asked of the holder where only its socket is to be had; the
 # command's exit status passed on and the holder's socket gone after it;
 # a holder that never answers given up on, one that answers no mode refused;
+# a compositor without a session bus gives no mode and no pointer;
 # and the words it refuses.
 #   mutter_remote_cases.sh MUTTER_REMOTE_PY WAYLAND_DISPLAY_SH
 source "$(dirname "$0")/case.sh"
@@ -69,6 +70,12 @@ while True:
   for _ in $(seq 50); do [ -s "$work/$answer/up" ] && break; sleep 0.1; done
 done
 
+# A compositor without a session bus (a stand-in named mutter, leading its group).
+mkdir "$work/nobus" && cp "$(command -v sleep)" "$work/nobus/mutter"
+setsid "$work/nobus/mutter" 600 &
+echo $! > "$work/nobus/mutter.pid"
+at_exit kill "$(cat "$work/nobus/mutter.pid")"
+
 # DIR|ARGS|TEXT: refused with exit code 1, saying TEXT.
 rows=(
   "$dir|move 1 2|no pointer held"
@@ -83,6 +90,8 @@ rows=(
   "$work/mute|mode|no compositor of $work/mute found"
   "$work/wrong|mode|mode: the holder answered failed: no"
   "$work/closed|mode|mode: the holder answered nothing"
+  "$work/nobus|mode|the compositor of $work/nobus has no session bus"
+  "$work/nobus|hold true|the seat got no pointer"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r folder args text <<< "$row"
