@@ -150,6 +150,8 @@ rm -rf tools
 # A C++ mutant whose build makes the same programs as the unchanged sources
 # runs no test: here a static_assert's, whose line the stand-in build leaves
 # out. It stamps the link's time where a PE file has its time and checksum.
+# The test writes a program into a Wine prefix of the tree, as the lane's tests
+# do: no build output, so no reason to run the tests of the mutants after it.
 mkdir -p widget && printf 'static_assert(2 > 1);\nint half(int n) { return n / 2; }\n' > widget/sum.h
 cat > "$work/link.py" <<'PY'
 import struct, time
@@ -160,7 +162,9 @@ stamp = struct.pack("<I", time.time_ns() & 0xFFFFFFFF)
 head[0x48:0x4C] = head[0x40 + 88:0x40 + 92] = stamp
 open("build/x64/sum.exe", "wb").write(bytes(head) + code)
 PY
-m --build "$python $work/link.py" --tests case.sum --test 'echo ran >> build/x64/sum-ran; grep -q "n / 2;" widget/sum.h' \
+mkdir -p build/x64/pfx/drive_c
+m --build "$python $work/link.py" --tests case.sum \
+  --test 'echo ran >> build/x64/sum-ran; date +%N > build/x64/pfx/drive_c/x.exe; grep -q "n / 2;" widget/sum.h' \
   --only widget/ --max 0 > "$work/same.txt" 2>&1
 grep -qE '^unchanged +widget/sum.h:1 ' "$work/same.txt" &&
   ! grep -E '^(unchanged +widget/sum.h:2|(killed|survived|not built|no test) +widget/sum.h:1) ' "$work/same.txt" ||
@@ -173,7 +177,7 @@ grep -qE "^mutate: [0-9]+ mutants, .*, $(grep -c '^unchanged ' "$work/same.txt")
 m --build false --tests case.sum --test true --only widget/ --max 1 > "$work/nobase.txt" 2>&1 &&
   fail "a run whose unchanged sources do not build went on: $(cat "$work/nobase.txt")"
 grep -q 'the unchanged sources do not build' "$work/nobase.txt" || fail "no word of the build that failed: $(cat "$work/nobase.txt")"
-rm -rf widget build/x64/sum.exe build/x64/sum-ran
+rm -rf widget build/x64/sum.exe build/x64/sum-ran build/x64/pfx
 
 # The case's sleep still running: not a zombie that init has yet to reap,
 # nor another process that has the pid since.
