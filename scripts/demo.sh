@@ -46,7 +46,7 @@ remote() { /usr/bin/python3 "$root/cmake/mutter-remote.py" "$xdir" "$@"; }
 # The connections the compositor has taken on its Wayland socket (each
 # Wayland client holds one).
 wayland_socket=''
-wayland_clients() { awk -v socket="$wayland_socket" '$6 == "03" && $8 == socket' /proc/net/unix | wc -l; }
+wayland_clients() { awk -v socket="$wayland_socket" 'socket != "" && $6 == "03" && $8 == socket' /proc/net/unix | wc -l; }
 cleanup() {
   trap '' INT TERM
   exec 7>&- 2>/dev/null || true
