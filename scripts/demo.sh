@@ -9,8 +9,8 @@
 # is the Xwayland of a headless GNOME compositor (mutter) of its own, as on a
 # Wayland desktop; with --wayland-driver, Wine's own Wayland driver draws on
 # that compositor (Wine 10 has one, Wine 8 none), which is read over its
-# session bus and its socket's connections. On Xorg it keeps a screenshot of the whole screen at each
-# display mode in a folder it names at its end.
+# session bus and its socket's connections. On Xorg it keeps a screenshot of
+# the whole screen at each display mode in a folder it names at its end.
 # The tests also run it on the x64 lane's build of the same sources, which
 # needs no emulation: WIDGET_DEMO_LANE=x64.
 set -euo pipefail
