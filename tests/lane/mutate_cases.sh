@@ -174,8 +174,9 @@ grep -qE '^unchanged +widget/sum.h:1 ' "$work/same.txt" &&
 grep -qE "^mutate: [0-9]+ mutants, .*, $(grep -c '^unchanged ' "$work/same.txt") built unchanged," "$work/same.txt" ||
   fail "the summary does not count the mutants that built unchanged: $(tail -n 3 "$work/same.txt")"
 # The unchanged sources must build, or no mutant can be held against them.
-m --build false --tests case.sum --test true --only widget/ --max 1 > "$work/nobase.txt" 2>&1 &&
-  fail "a run whose unchanged sources do not build went on: $(cat "$work/nobase.txt")"
+status=0
+m --build false --tests case.sum --test true --only widget/ --max 1 > "$work/nobase.txt" 2>&1 || status=$?
+[ $status -eq 1 ] || fail "a run whose unchanged sources do not build ended with exit $status, not 1: $(cat "$work/nobase.txt")"
 grep -q 'the unchanged sources do not build' "$work/nobase.txt" || fail "no word of the build that failed: $(cat "$work/nobase.txt")"
 rm -rf widget build/x64/sum.exe build/x64/sum-ran build/x64/pfx
 
